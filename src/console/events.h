@@ -1,0 +1,9 @@
+// The blocking key-and-mouse wait and the keyboard resets.
+#pragma once
+
+// Waits for a key press or a mouse button, then sets event_buttons,
+// event_row, event_column, key_text and key_code in the global state.
+void wait_event();
+void wait_any_key();
+void flush_keyboard();
+void clear_shift_state();

@@ -1,0 +1,58 @@
+// Sound, timing, keyboard, mouse-driver and file services of the emulated PC.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Sound and timing. A tick is 1/18.2 second.
+inline constexpr double ticks_per_second = 18.2;
+// Waits until the previous tone has finished, then starts this one and
+// returns. 20000 Hz and above are silent pauses.
+void tone(double frequency_hz, double ticks);
+void delay(double seconds);
+double clock_seconds();  // seconds since midnight
+double random_real();    // uniform in [0, 1)
+void seed_random(double value);
+std::string date_text();  // "MM-DD-YYYY"
+std::string time_text();  // "HH:MM:SS"
+
+// Keyboard: the BIOS type-ahead buffer. Its head word is at 1050, its tail
+// word at 1052, the shift/lock byte at 1047.
+inline constexpr int keyboard_shift_address = 1047;
+inline constexpr int keyboard_head_address = 1050;
+inline constexpr int keyboard_tail_address = 1052;
+bool key_waiting();
+std::string read_key();  // "" at once when empty; "\0" + scan code for extended keys
+int peek_byte(int address);
+void poke_byte(int address, int value);
+
+// Mouse driver on interrupt 51.
+struct mouse_registers {
+  int ax = 0, bx = 0, cx = 0, dx = 0;
+};
+mouse_registers mouse_call(int function, int bx = 0, int cx = 0, int dx = 0);
+std::uint32_t vector_of(int interrupt_number);  // segment << 16 | offset; 0 when nothing is installed
+
+// Files in the current directory. Operations that can fail return false and
+// leave the reason in last_file_error().
+int free_file_number();
+bool open_lines(int file, const std::string& name, const std::string& mode);  // "input" or "output"
+bool open_records(int file, const std::string& name, int record_length);     // creates an empty file when absent
+std::string read_line(int file);  // without its line ending
+bool at_end(int file);
+bool write_line(int file, const std::string& text);  // adds CR LF
+void define_fields(int file, const std::vector<int>& widths);  // fields 1..n over the record buffer
+void set_field(int file, int field, const std::string& text);  // left-aligned, blank-padded or cut
+std::string get_field(int file, int field);
+std::string int_to_bytes(int n);  // 2 bytes, low byte first
+int bytes_to_int(const std::string& s);
+bool get_record(int file, int n);  // records count from 1
+bool put_record(int file, int n);  // one past the last extends the file
+long file_length(int file);
+bool flush_file(int file);  // to the disk, not just the operating system
+void close_file(int file);  // closing a closed file does nothing
+bool delete_file(const std::string& name);
+bool rename_file(const std::string& old_name, const std::string& new_name);  // replaces new_name atomically
+bool file_exists(const std::string& name);
+const std::string& last_file_error();

@@ -1,0 +1,50 @@
+// What the emulated machine offers its hosts: the picture to show, the text
+// cells to dump, and the inputs to feed into the keyboard buffer and the
+// mouse driver. Used only by the host files; the game uses display.h and
+// devices.h.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Picture
+int screen_mode();  // 0 text, 9 or 12
+// Size of the picture as the window shows it before scaling:
+// 640 x 400 in text mode, 640 x 350 or 640 x 480 in the graphics modes.
+int frame_width();
+int frame_height();
+// Increases with every change of what the picture shows (cells, pixels,
+// palette, cursor position, shape or visibility, mode).
+std::uint64_t frame_version();
+// The picture as 0xRRGGBB pixels, row by row, without the mouse pointer.
+// cursor_on selects the blink phase of the text cursor.
+void render_frame(std::vector<std::uint32_t>& pixels, bool cursor_on);
+// Rows of text cells in the current mode: 25, or 30 in mode 12.
+int text_rows();
+int cell_character(int row, int column);  // code page 437 code
+int cell_attribute(int row, int column);  // foreground + 16 x background
+
+// Keyboard: a key press as the BIOS would store it (character, scan code).
+// Returns false when the type-ahead buffer is full (15 keys) and the key is lost.
+bool keyboard_push(int character, int scan_code);
+int keyboard_shift_state();  // the byte at 1047
+void keyboard_set_shift_state(int value);
+
+// Mouse driver: the host reports the pointer (in pixels of the current mode;
+// the driver keeps it inside the range set by functions 7 and 8) and the
+// button bits (1 left, 2 right, 4 middle).
+void mouse_driver_move(int x, int y);
+void mouse_driver_buttons(int bits);
+bool mouse_driver_pointer_shown();  // function 1 balanced against 2
+int mouse_driver_x();
+int mouse_driver_y();
+// Counts the pointer moves the program made itself (function 4 and range
+// clamps), so that a host can move the real pointer along.
+std::uint64_t mouse_driver_program_moves();
+// The driver's coordinate space: 640 x 200 in text mode, the mode's pixels otherwise.
+int mouse_driver_width();
+int mouse_driver_height();
+
+// Code page 437 glyphs, one byte per pixel row, bit 7 leftmost.
+extern const std::uint8_t font_8x16[256][16];
+extern const std::uint8_t font_8x14[256][14];

@@ -1,0 +1,3 @@
+#pragma once
+
+void enter_player_names();

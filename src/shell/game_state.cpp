@@ -1,0 +1,3 @@
+#include "shell/game_state.h"
+
+game_state_table game;

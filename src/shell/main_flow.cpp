@@ -1,0 +1,61 @@
+#include "shell/main_flow.h"
+
+#include "battle/battle_screen.h"
+#include "battle/set_flow.h"
+#include "console/events.h"
+#include "mouse/mouse.h"
+#include "platform/devices.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "screens/configuration.h"
+#include "screens/player_names.h"
+#include "screens/title_screen.h"
+#include "shell/game_state.h"
+
+void start_up() {
+  game = game_state_table{};
+  game.terrain.fill(0);
+  seed_random(clock_seconds());
+
+  game.product_name = "Cannonix";
+  game.version_text = "v1.2 ";
+  game.date_line = "December 2026";
+  game.author_name = "Marek Tollivane";
+  game.author_address = {"Harbour Lane 12", "Westmere", "NZ 1022"};
+
+  game.max_angle = 150;
+  game.min_angle = 10;
+  game.max_speed = 999;
+  game.min_speed = 100;
+  // Not pi/180: every angle of the game is scaled by this slightly larger
+  // factor, and the hill shapes and flight paths depend on it.
+  game.deg_to_rad = 0.017745329;
+
+  game.shade_line = std::string(80, static_cast<char>(176));
+  game.gun_shape[1] = "c4 bd5 r6 u6 h5 e5 l2 g10 d6 r6";
+  game.gun_shape[2] = "c5 bd5 l6 u6 e5 h5 r2 f10 d6 l6";
+  game.explosion_shape = "c6h15E2F2E2F2E2F2E2F2E2F2E2F2E2F2E2F2G16";
+
+  set_text_mode();
+  set_colors(0, 0, 0);
+  clear_screen();
+}
+
+void run_program() {
+  start_up();
+  clear_shift_state();
+  show_title_screen();
+  run_configuration();
+  enter_player_names();
+  mouse_init();
+  setup_battle_screen();
+  while (!game.quit_program) play_set(game.quit_program);
+  shut_down();
+}
+
+void shut_down() {
+  set_text_mode();
+  set_colors(7, 0, 0);
+  clear_screen();
+  host_exit(0);
+}
