@@ -19,9 +19,11 @@ void start_up() {
 
   game.product_name = "Cannonix";
   game.version_text = "v1.2 ";
-  game.date_line = "December 2026";
+  // Eleven characters: on the round statistics the credit line then ends at the
+  // box's last inner column and "Another round? y/n" falls inside its blanks.
+  game.date_line = "20 Dec 2026";
   game.author_name = "Marek Tollivane";
-  game.author_address = {"Harbour Lane 12", "Westmere", "NZ 1022"};
+  game.author_address = {"12 Harbour Lane", "Westmere", "NZ 1022"};
 
   game.max_angle = 150;
   game.min_angle = 10;
