@@ -24,9 +24,9 @@ done
 
 sleep 0.5
 DISPLAY=$display xdotool windowfocus --sync "$window" 2>/dev/null
-DISPLAY=$display xdotool key --window "$window" space
+DISPLAY=$display xdotool key space
 sleep 0.5
-DISPLAY=$display xdotool key --window "$window" Escape
+DISPLAY=$display xdotool key Escape
 
 for _ in $(seq 100); do
   kill -0 "$game_pid" 2>/dev/null || break
