@@ -1,0 +1,74 @@
+#include "console/boxes.h"
+
+#include <string>
+
+#include "platform/display.h"
+#include "shell/game_state.h"
+
+namespace {
+
+constexpr char top_left = static_cast<char>(201);
+constexpr char top_right = static_cast<char>(187);
+constexpr char bottom_left = static_cast<char>(200);
+constexpr char bottom_right = static_cast<char>(188);
+constexpr char double_horizontal = static_cast<char>(205);
+constexpr char double_vertical = static_cast<char>(186);
+
+void put_char_at(int row, int column, char ch) {
+  locate(row, column);
+  print_text(std::string(1, ch));
+}
+
+// Rewrites the cell with the character it already shows, so that only its
+// colours change to the current ones.
+void darken_cell(int row, int column) {
+  const char shown = static_cast<char>(char_at(row, column));
+  put_char_at(row, column, shown);
+}
+
+}  // namespace
+
+void draw_box(int top, int left, int bottom, int right, int fg, int bg) {
+  set_colors(fg, bg);
+  const int inner_width = right - left - 1;
+
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    locate(row, left + 1);
+    print_text(std::string(inner_width, ' '));
+  }
+
+  put_char_at(top, left, top_left);
+  put_char_at(bottom, left, bottom_left);
+  put_char_at(top, right, top_right);
+  put_char_at(bottom, right, bottom_right);
+
+  if (inner_width > 0) {
+    const std::string edge(inner_width, double_horizontal);
+    locate(top, left + 1);
+    print_text(edge);
+    locate(bottom, left + 1);
+    print_text(edge);
+  }
+
+  for (int row = top + 1; row <= bottom - 1; ++row) put_char_at(row, left, double_vertical);
+  for (int row = top + 1; row <= bottom - 1; ++row) put_char_at(row, right, double_vertical);
+}
+
+void draw_shadow_box(int top, int left, int bottom, int right, int fg, int bg) {
+  // Dark grey on black over whatever lies beneath: the background shade or
+  // the frame of a neighbouring box shows through, only dimmed.
+  set_colors(8, 0);
+  for (int column = left + 1; column <= right + 1; ++column) darken_cell(bottom + 1, column);
+  for (int row = top + 1; row <= bottom; ++row) darken_cell(row, right + 1);
+  draw_box(top, left, bottom, right, fg, bg);
+}
+
+void fill_background(int fg, int bg, int border) {
+  set_colors(fg, bg, border);
+  // Rows 1-24 in one run of writes that wraps from row to row; row 25 apart,
+  // written last so that its final cell is the only one that could scroll.
+  locate(1, 1);
+  for (int row = 1; row <= 24; ++row) print_text(game.shade_line);
+  locate(25, 1);
+  print_text(game.shade_line);
+}
