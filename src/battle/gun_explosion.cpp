@@ -1,0 +1,38 @@
+#include "battle/gun_explosion.h"
+
+#include "battle/noise.h"
+#include "platform/display.h"
+#include "shell/game_state.h"
+#include "shell/numbers.h"
+#include "shell/random_int.h"
+
+namespace {
+
+constexpr int spark_count = 30;
+constexpr int spark_colour = 62;  // shows as yellow: only the low four bits count
+constexpr int burst_fill_colour = 14;
+constexpr int burst_outline_colour = 6;  // the colour the explosion shape draws in
+
+void throw_sparks(float x) {
+  int lo = static_cast<int>(round_even(x - 10));
+  int hi = static_cast<int>(round_even(x + 10));
+  for (int i = 0; i < spark_count; ++i) {
+    int px = random_int(lo, hi);
+    int dy = random_int(-3, 15);
+    for (int r = 4; r >= 0; --r) {
+      circle(px, game.terrain[px] + dy, r, spark_colour);
+      circle(px, game.terrain[px] + dy, r, 0);
+    }
+  }
+}
+
+}  // namespace
+
+void explode_gun(float x, float y) {
+  throw_sparks(x);
+  for (int colour : {3, 8, 14, 1, 8, 1, 0}) set_colors(keep, colour);
+  pset(x, y);  // only places the pen: the shape's first line covers the pixel
+  draw_turtle(game.explosion_shape);
+  paint(x, y + 5, burst_fill_colour, burst_outline_colour);
+  if (game.sound_on) play_double_noise(1000);
+}
