@@ -1,0 +1,83 @@
+#include "battle/battle_screen.h"
+
+#include <array>
+#include <string>
+
+#include "platform/display.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// -1 keeps the attribute's standard colour. Attribute 10 is the ground,
+// 3 the moon, 8 the viewport frame.
+constexpr std::array<int, 16> ega_palette = {-1, 16, -1, -1, -1, -1, -1, 33, -1, -1, 16, -1, -1, -1, -1, 12};
+constexpr std::array<int, 16> vga_palette = {-1, 16, -1, 43, -1, -1, -1, 33, 40, -1, 24, -1, -1, -1, -1, 52};
+
+void print_at(int row, int column, int color, const std::string& text) {
+  set_colors(color);
+  locate(row, column);
+  print_text(text);
+}
+
+// The row 5 key help is one run of text; only the colour changes between pieces.
+void print_on(int color, const std::string& text) {
+  set_colors(color);
+  print_text(text);
+}
+
+}  // namespace
+
+int speed_knob_column(int speed) { return 21 + 38 * speed / 99; }
+
+void setup_battle_screen() {
+  set_graphics_mode(game.video_mode);
+
+  const bool ega = game.video_mode == 9;
+  const int viewport_top = ega ? 71 : 81;
+  const int viewport_bottom = ega ? 348 : 478;
+  game.cell_height = ega ? 14 : 16;
+  game.moon_shadow_step = ega ? 4.0f : 4.5f;
+
+  set_palette(ega ? ega_palette : vga_palette);
+  set_viewport(10, viewport_top, 630, viewport_bottom, 0, 8);
+  set_world(0, 0, 1000, 1000);
+
+  for (int column : {3, 66}) {
+    print_at(1, column, 6, "   Angle:");
+    print_at(2, column, 6, "   Speed:");
+    print_at(3, column, 6, "Men Left:");
+  }
+  print_at(1, 38, 6, "Wind");
+  print_at(2, 39, 6, "mph");
+
+  locate(5, 3);
+  print_on(6, "Set    Round      ");
+  print_on(4, std::string{'\x18', '\x19', '\x1a', '\x1b'});
+  print_on(6, " Adjust angle & speed    ");
+  print_on(3, "<F2>");
+  print_on(6, " Reset scene   ");
+  print_on(4, "<Esc>");
+  print_on(6, " Quit");
+
+  print_at(4, 63, 6, "Mouse ");
+  if (game.mouse_present == -1) {
+    print_on(9, "is  Active");
+  } else {
+    print_on(8, "not active");
+  }
+
+  print_at(4, 3, 6, "Game Speed: ");
+  set_colors(9);
+  print_using("(##) -", {game.game_speed});
+  print_text(std::string(39, static_cast<char>(176)));
+  print_text("+");
+  locate(4, speed_knob_column(game.game_speed));
+  print_text(std::string(1, static_cast<char>(178)));
+
+  const std::string& left_name = game.player_name[1];
+  const std::string& right_name = game.player_name[2];
+  print_at(1, 24 - static_cast<int>(left_name.size()) / 2, 4, left_name);
+  print_at(1, 56 - static_cast<int>(right_name.size()) / 2, 5, right_name);
+
+  if (game.mouse_present != 0) print_at(3, 33, 2, "[Shoot Weapon]");
+}

@@ -1,0 +1,92 @@
+#include "battle/set_flow.h"
+
+#include "battle/scene.h"
+#include "battle/statistics.h"
+#include "battle/turn.h"
+#include "console/boxes.h"
+#include "console/events.h"
+#include "mouse/mouse.h"
+#include "platform/display.h"
+#include "records/history_update.h"
+#include "shell/game_state.h"
+#include "shell/random_int.h"
+
+namespace {
+
+constexpr int rounds_in_a_set = 10;
+
+void ask_to_play_again(bool& quit_program) {
+  // The rankings leave their box on rows 19..21; the prompt then goes below it.
+  int prompt_row = 19;
+  if (game.rankings_shown) {
+    game.rankings_shown = false;
+    prompt_row = 21;
+  }
+  draw_box(prompt_row, 14, prompt_row + 2, 66, 1, 0);
+  locate(prompt_row + 1, 16);
+  set_colors(12);
+  print_text("Do you wish to play another set of 10 games?  ");
+  set_colors(14);
+  print_text("y/n");
+  mouse_confine(prompt_row + 1, 62, prompt_row + 1, 64);
+  mouse_move_to(prompt_row + 1, 64);
+  do {
+    wait_event();
+    if (game.event_buttons != 0) {
+      game.key_text = game.event_column == 62 ? "y" : game.event_column == 64 ? "n" : "";
+    }
+    if (game.key_text == "y") quit_program = false;
+    if (game.key_text == "n") quit_program = true;
+  } while (game.key_text != "y" && game.key_text != "n");
+}
+
+}  // namespace
+
+void play_set(bool& quit_program) {
+  ++game.set_number;
+  game.current_player = random_int(1, 2);
+  game.rounds_won[1] = game.rounds_won[2] = 0;
+  game.total_kills[1] = game.total_kills[2] = 0;
+  game.round_number = 0;
+  game.quit_set = false;
+
+  do {
+    play_round();
+  } while (!game.quit_set && game.round_number != rounds_in_a_set);
+
+  // Stopping in the first round ends the whole run: there is nothing to rate.
+  if (game.round_number <= 1) {
+    quit_program = true;
+    return;
+  }
+
+  // A round stopped half-way counts as played.
+  show_final_rating();
+  if (game.round_number == rounds_in_a_set) update_histories();
+  ask_to_play_again(quit_program);
+}
+
+void play_round() {
+  for (int p = 1; p <= 2; ++p) {
+    game.angle[p] = 75;
+    game.speed[p] = 300;
+    game.men_left[p] = 100;
+    game.round_kills[p] = 0;
+  }
+  ++game.round_number;
+  // Before the request is cleared: a replay keeps the moon's phase.
+  build_scene();
+  game.reset_scene_requested = false;
+  game.round_over = false;
+
+  do {
+    play_turn();
+    if (game.reset_scene_requested) {
+      // The caller starts the same round again on a new battlefield.
+      --game.round_number;
+      game.round_over = true;
+    } else if (game.round_over) {
+      show_round_statistics();
+    }
+  } while (!game.round_over && !game.quit_set);
+}

@@ -1,0 +1,107 @@
+#include "battle/statistics.h"
+
+#include <string>
+
+#include "battle/sound_cues.h"
+#include "console/boxes.h"
+#include "console/events.h"
+#include "mouse/mouse.h"
+#include "platform/devices.h"
+#include "platform/display.h"
+#include "shell/game_state.h"
+#include "shell/numbers.h"
+
+namespace {
+
+void print_at(int row, int column, int color, const std::string& text) {
+  locate(row, column);
+  set_colors(color);
+  print_text(text);
+}
+
+void print_label_and_value(int row, int column, const std::string& label, const std::string& pattern,
+                           print_value value, int value_color) {
+  print_at(row, column, 6, label);
+  set_colors(value_color);
+  print_using(pattern, {value});
+}
+
+// Month-day-year with a two-digit year, hours and minutes.
+void show_date_and_time() {
+  const std::string date = date_text();
+  print_at(8, 6, 6, "Date ");
+  set_colors(3);
+  print_text(date.substr(0, 6) + date.substr(date.size() - 2));
+  print_at(8, 66, 6, "Time ");
+  set_colors(3);
+  print_text(time_text().substr(0, 5));
+}
+
+void ask_for_another_round() {
+  play_rising_cue();
+  print_at(14, 32, 12, "Another round?");
+  set_colors(14);
+  print_text(" y/n");
+  mouse_confine(14, 47, 14, 49);
+  mouse_move_to(14, 47);
+  do {
+    wait_event();
+    if (game.event_buttons != 0) {
+      game.key_text = game.event_column == 47 ? "y" : game.event_column == 49 ? "n" : "";
+    }
+    if (game.key_text == "n") game.quit_set = true;
+  } while (game.key_text != "y" && game.key_text != "n");
+}
+
+}  // namespace
+
+int rating_for_set(int total_kills, int rounds_won) { return total_kills / 3 + 7 * rounds_won; }
+
+int percent_of_rounds_won(int rounds_won, int round_number) {
+  if (rounds_won == 0) return 0;
+  return static_cast<int>(round_even(100.0 * rounds_won / round_number));
+}
+
+void show_round_statistics() {
+  game.rounds_won[game.round_winner] += 1;
+
+  draw_box(7, 4, 15, 77, 14, 0);
+  show_date_and_time();
+  print_at(8, 33, 14, "Game Statistics");
+
+  draw_box(10, 30, 12, 49, 7, 0);
+  locate(11, 33);
+  set_colors(6);
+  print_using("Round ## of 10", {game.round_number});
+
+  print_at(14, 6, 8,
+           game.product_name + " " + game.version_text + " " + game.date_line + std::string(27, ' ') +
+               "by Marek Tollivane");
+
+  for (int i = 1; i <= 2; ++i) {
+    const int column = i == 1 ? 6 : 55;
+    print_label_and_value(10, column, "Kills this game-  ", "###", game.round_kills[i], 3 + i);
+    print_label_and_value(11, column, "    Total Kills-  ", "###", game.total_kills[i], 3 + i);
+    print_label_and_value(12, column, "Total Games won-  ", " ##", game.rounds_won[i], 3 + i);
+  }
+
+  if (game.round_number < 10) ask_for_another_round();
+}
+
+void show_final_rating() {
+  for (int i = 1; i <= 2; ++i) game.set_rating[i] = rating_for_set(game.total_kills[i], game.rounds_won[i]);
+  if (game.round_number <= 0) return;
+
+  draw_box(13, 6, 20, 75, 13, 0);
+  draw_box(16, 32, 18, 47, 7, 0);
+  print_at(17, 34, 6, "Final Rating");
+
+  for (int i = 1; i <= 2; ++i) {
+    const int column = i == 1 ? 8 : 50;
+    const double kill_rate = static_cast<double>(game.total_kills[i]) / game.round_number;
+    print_label_and_value(16, column, "Percent Games Won- ", "###%",
+                          percent_of_rounds_won(game.rounds_won[i], game.round_number), 3 + i);
+    print_label_and_value(17, column, "Average Kill Rate- ", "###", kill_rate, 3 + i);
+    print_label_and_value(18, column, "   Overall Rating- ", "###", game.set_rating[i], 14);
+  }
+}

@@ -1,0 +1,202 @@
+#include "battle/turn.h"
+
+#include <string>
+
+#include "battle/battle_screen.h"
+#include "battle/shell_flight.h"
+#include "battle/sound_cues.h"
+#include "console/events.h"
+#include "mouse/mouse.h"
+#include "platform/display.h"
+#include "shell/game_state.h"
+#include "shell/random_int.h"
+
+namespace {
+
+constexpr int key_left = 75;
+constexpr int key_right = 77;
+constexpr int key_up = 72;
+constexpr int key_down = 80;
+constexpr int key_enter = 13;
+constexpr int key_space = 32;
+constexpr int key_f2 = 60;
+constexpr int key_esc = 27;
+constexpr int key_plus = 43;
+constexpr int key_minus = 45;
+
+// Where each player's figures stand: the left and right edges of the panel.
+constexpr int value_column[3] = {0, 13, 76};
+
+// What is highlighted during one turn: the value the Left and Right keys
+// change is yellow, the other cyan.
+struct aiming {
+  bool adjust_angle = true;
+  int angle_color = 14;
+  int speed_color = 3;
+};
+
+void print_figure(int row, int column, int color, int value) {
+  locate(row, column);
+  set_colors(color);
+  print_using("###", {value});
+}
+
+void show_men_left() {
+  for (int p = 1; p <= 2; ++p) print_figure(3, value_column[p], 3 + p, game.men_left[p]);
+}
+
+void lose_for_lack_of_men(int p) {
+  game.round_over = true;
+  game.round_winner = 3 - p;
+  play_failure_cue();
+  locate(7, 4);
+  set_colors(11 + p);
+  print_text("You have no men left to shoot your gun!  ");
+  set_colors(9);
+  print_text("You lose...");
+  set_colors(4);
+  print_text("         Press any key");
+  mouse_confine(5, 2, 5, 78);
+  wait_any_key();
+}
+
+void select_angle(aiming& aim) { aim = aiming{}; }
+
+void select_speed(aiming& aim) {
+  aim.adjust_angle = false;
+  aim.angle_color = 3;
+  aim.speed_color = 14;
+}
+
+// The panel's hot spots, as the key each one stands for; 0 where a click
+// means nothing. The columns either side of a player's value lower (left)
+// or raise (right) it; a click on a row not selected only selects it.
+int key_for_click(aiming& aim, int p) {
+  const int c1 = p == 1 ? 11 : 74;
+  const int c2 = c1 + 1;
+  const int c3 = c1 + 5;
+  const int c4 = c1 + 6;
+  const int row = game.event_row;
+  const int column = game.event_column;
+  const bool lower = column >= c1 && column <= c2;
+  const bool raise = column >= c3 && column <= c4;
+  const bool on_figure = column >= c1 && column <= c4;
+
+  if (row == 1 && on_figure) {
+    if (!aim.adjust_angle) {
+      select_angle(aim);
+      return 0;
+    }
+    return lower ? key_left : raise ? key_right : 0;
+  }
+  if (row == 2 && on_figure) {
+    if (aim.adjust_angle) {
+      select_speed(aim);
+      return 0;
+    }
+    return lower ? key_left : raise ? key_right : 0;
+  }
+  if (row == 3 && column >= 33 && column <= 46) return key_enter;
+  if (row == 4 && column >= 19 && column <= 21) return key_minus;
+  if (row == 4 && column >= 59 && column <= 61) return key_plus;
+  if ((row == 5 || row == 6) && column >= 50 && column <= 53) return key_f2;
+  if ((row == 5 || row == 6) && column >= 69 && column <= 73) return key_esc;
+  return 0;
+}
+
+// Limits are tested for equality: every change is by one.
+void step_value(int& value, int step, int limit) {
+  if (value == limit) {
+    play_beep_cue();
+  } else {
+    value += step;
+  }
+}
+
+void change_game_speed(int code) {
+  set_colors(9);
+  locate(4, speed_knob_column(game.game_speed));
+  print_text(std::string(1, static_cast<char>(176)));
+  if (code == key_plus && game.game_speed < 99) {
+    ++game.game_speed;
+  } else if (code == key_minus && game.game_speed > 1) {
+    --game.game_speed;
+  }
+  locate(4, speed_knob_column(game.game_speed));
+  print_text(std::string(1, static_cast<char>(178)));
+  locate(4, 16);
+  print_using("##", {game.game_speed});
+}
+
+void fire(int p) {
+  // Neither value stays highlighted while the shell flies.
+  print_figure(1, value_column[p], 3, game.angle[p]);
+  print_figure(2, value_column[p], 3, game.speed[p]);
+  // The shot goes off even when the deserters take the last men; the player
+  // then loses at the start of the next turn.
+  game.men_left[p] -= random_int(6, 14);
+  if (game.men_left[p] < 0) game.men_left[p] = 0;
+  fire_shell();
+}
+
+}  // namespace
+
+void play_turn() {
+  const int p = game.current_player;
+  show_men_left();
+  if (game.men_left[p] == 0) {
+    lose_for_lack_of_men(p);
+    return;
+  }
+
+  play_rising_cue();
+  aiming aim;
+  mouse_confine(1, 2, 29, 79);
+  mouse_move_to(1, p == 1 ? 16 : 79);
+
+  for (;;) {
+    print_figure(1, value_column[p], aim.angle_color, game.angle[p]);
+    print_figure(2, value_column[p], aim.speed_color, game.speed[p]);
+    wait_event();
+    if (game.event_buttons != 0) game.key_code = key_for_click(aim, p);
+
+    switch (game.key_code) {
+      case key_right:
+        if (aim.adjust_angle) {
+          step_value(game.angle[p], 1, game.max_angle);
+        } else {
+          step_value(game.speed[p], 1, game.max_speed);
+        }
+        break;
+      case key_left:
+        if (aim.adjust_angle) {
+          step_value(game.angle[p], -1, game.min_angle);
+        } else {
+          step_value(game.speed[p], -1, game.min_speed);
+        }
+        break;
+      case key_up:
+      case key_down:
+        aim.adjust_angle = !aim.adjust_angle;
+        aim.angle_color = 17 - aim.angle_color;
+        aim.speed_color = 17 - aim.angle_color;
+        break;
+      case key_enter:
+      case key_space:
+        fire(p);
+        return;
+      case key_f2:
+        game.reset_scene_requested = true;
+        return;
+      case key_esc:
+        game.quit_set = true;
+        return;
+      case key_plus:
+      case key_minus:
+        change_game_speed(game.key_code);
+        break;
+      default:
+        break;
+    }
+  }
+}
