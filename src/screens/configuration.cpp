@@ -1,0 +1,285 @@
+#include "screens/configuration.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/boxes.h"
+#include "console/events.h"
+#include "console/letter_case.h"
+#include "platform/devices.h"
+#include "platform/display.h"
+#include "shell/game_state.h"
+#include "shell/main_flow.h"
+#include "shell/numbers.h"
+
+namespace {
+
+// The new settings are written here first, so that an interrupted write never
+// leaves a damaged configuration file behind.
+const char* const config_copy_name = "Temp.CFG";
+
+std::string config_file_name() { return game.product_name + ".CFG"; }
+
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+void write_at(int row, int column, int fg, int bg, const std::string& text) {
+  locate(row, column);
+  set_colors(fg, bg);
+  print_text(text);
+}
+
+// A key cap in a help line, followed by what the key does.
+void write_key_help(const std::string& key, const std::string& meaning) {
+  set_colors(1, 3);
+  print_text(key);
+  set_colors(6, 0);
+  print_text(meaning);
+}
+
+// A horizontal divider joined to both sides of a 14-column box frame.
+void write_box_divider(int row, int column) {
+  locate(row, column);
+  print_text(static_cast<char>(204) + std::string(12, static_cast<char>(205)) + static_cast<char>(185));
+}
+
+void draw_configuration_screen() {
+  draw_shadow_box(2, 25, 4, 55, 3, 1);
+  write_at(3, 27, 14, 1, game.product_name + " ");
+  set_colors(6);
+  print_text("Game Configuration");
+
+  draw_shadow_box(19, 2, 23, 78, 5, 0);
+  locate(20, 4);
+  write_key_help(" Tab ", " between the boxes       ");
+  write_key_help(" + ", " or ");
+  write_key_help(" - ", " to change the highlighted option");
+  write_at(21, 4, 5, 0, std::string(74, static_cast<char>(205)));
+  locate(22, 4);
+  write_key_help(" Enter ", " to accept the options & continue        ");
+  write_key_help(" Esc ", " to quit the program");
+
+  draw_shadow_box(7, 3, 11, 16, 4, 3);
+  write_box_divider(9, 3);
+  write_at(8, 5, 6, 3, "Video Mode");
+
+  draw_shadow_box(12, 22, 16, 35, 4, 3);
+  write_box_divider(14, 22);
+  write_at(13, 24, 6, 3, "Audio Mode");
+
+  draw_shadow_box(10, 38, 12, 78, 4, 3);
+  write_at(10, 73, 4, 3, std::string(1, static_cast<char>(203)));
+  write_at(11, 73, 4, 3, std::string(1, static_cast<char>(186)));
+  write_at(12, 73, 4, 3, std::string(1, static_cast<char>(202)));
+  write_at(11, 40, 6, 3, "Game Speed");
+  set_colors(0);
+  print_text(" (1 = Slow, 99 = Fast)");
+}
+
+void draw_values(int highlighted) {
+  auto select_colors = [highlighted](int option) {
+    if (option == highlighted)
+      set_colors(14, 1);
+    else
+      set_colors(1, 3);
+  };
+  select_colors(1);
+  locate(10, 8);
+  print_text(upper_case(game.config_lines[1]));
+  select_colors(2);
+  locate(15, 24);
+  print_text(upper_case(game.config_lines[2]));
+  select_colors(3);
+  locate(11, 75);
+  // The speed in force, which is what the battle will use.
+  print_using("##", {game.game_speed});
+}
+
+bool is_change_key(int code) {
+  switch (code) {
+    case 43: case 45: case 32: case 72: case 80: case 75: case 77: case 82: case 83:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_speed_up_key(int code) { return code == 43 || code == 72 || code == 77 || code == 32 || code == 82; }
+
+void change_option(int option, int code) {
+  auto& lines = game.config_lines;
+  if (option == 1) {
+    if (lines[1] == "EGA") {
+      lines[1] = "VGA";
+      game.video_mode = 12;
+    } else {
+      lines[1] = "EGA";
+      game.video_mode = 9;
+    }
+  } else if (option == 2) {
+    if (lines[2].compare(0, 5, "SOUND") == 0) {
+      lines[2] = "NO SOUND";
+      game.sound_on = false;
+    } else {
+      // Eight characters, so that it covers a "NO SOUND" shown before.
+      lines[2] = "SOUND   ";
+      game.sound_on = true;
+    }
+  } else {
+    game.game_speed = static_cast<int>(round_even(leading_number(lines[3])));
+    if (is_speed_up_key(code))
+      game.game_speed = game.game_speed == 99 ? 1 : game.game_speed + 1;
+    else
+      game.game_speed = game.game_speed == 1 ? 99 : game.game_speed - 1;
+    lines[3] = std::to_string(game.game_speed);
+  }
+}
+
+void show_processing_notice() {
+  draw_shadow_box(12, 25, 14, 55, 4, 0);
+  write_at(13, 28, 13, 0, "Processing--  ");
+  set_colors(6);
+  print_text("Stand by...");
+}
+
+// Writes the settings to a copy, then puts the copy in place of the file in
+// one step. A failure is reported and the run goes on with the settings chosen.
+void write_configuration() {
+  const std::string name = config_file_name();
+  int file = free_file_number();
+  const bool copy_opened = open_lines(file, config_copy_name, "output");
+  bool written = copy_opened;
+  for (int line = 1; written && line <= 3; ++line)
+    written = write_line(file, trim_trailing_blanks(upper_case(game.config_lines[line])));
+  written = written && flush_file(file);
+  std::string reason = written ? std::string() : last_file_error();
+  close_file(file);
+  if (written && !rename_file(config_copy_name, name)) {
+    written = false;
+    reason = last_file_error();
+  }
+  if (written) return;
+  if (copy_opened) delete_file(config_copy_name);
+  std::fprintf(stderr, "%s: could not write %s (%s)\n", game.product_name.c_str(), name.c_str(), reason.c_str());
+}
+
+}  // namespace
+
+double leading_number(const std::string& line) {
+  // Read as BASIC's VAL does: a sign, digits with at most one decimal point,
+  // then an exponent (E or D, a sign, digits) if digits follow it.
+  std::size_t i = line.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  std::string number;
+  if (line[i] == '+' || line[i] == '-') number += line[i++];
+  bool has_digits = false;
+  while (i < line.size() && is_digit(line[i])) {
+    number += line[i++];
+    has_digits = true;
+  }
+  if (i < line.size() && line[i] == '.') {
+    number += line[i++];
+    while (i < line.size() && is_digit(line[i])) {
+      number += line[i++];
+      has_digits = true;
+    }
+  }
+  if (!has_digits) return 0;
+  if (i < line.size()) {
+    int marker = std::toupper(static_cast<unsigned char>(line[i]));
+    if (marker == 'E' || marker == 'D') {
+      std::string exponent = "e";
+      std::size_t j = i + 1;
+      if (j < line.size() && (line[j] == '+' || line[j] == '-')) exponent += line[j++];
+      // An exponent letter without digits ends the number before it.
+      if (j < line.size() && is_digit(line[j])) {
+        while (j < line.size() && is_digit(line[j])) exponent += line[j++];
+        number += exponent;
+      }
+    }
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+void load_default_config() {
+  game.config_lines[1] = "EGA";
+  game.config_lines[2] = "SOUND";
+  game.config_lines[3] = "50";
+}
+
+void load_configuration() {
+  const std::string name = config_file_name();
+  int file = free_file_number();
+  // Opening as a record file creates an empty file when there is none, so
+  // a missing file and an empty one are the same case.
+  if (!open_records(file, name, 1)) {
+    load_default_config();
+    validate_configuration();
+    return;
+  }
+  long length = file_length(file);
+  close_file(file);
+
+  int lines_read = 0;
+  if (length > 0) {
+    if (!open_lines(file, name, "input")) {
+      // Unreadable: play with the defaults, but leave the file alone.
+      load_default_config();
+      validate_configuration();
+      return;
+    }
+    while (lines_read < 3 && !at_end(file)) game.config_lines[++lines_read] = read_line(file);
+    close_file(file);
+  }
+  if (lines_read < 3) {
+    delete_file(name);
+    load_default_config();
+  }
+  validate_configuration();
+}
+
+void validate_configuration() {
+  auto& lines = game.config_lines;
+  if (upper_case(lines[1].substr(0, 3)) == "VGA") {
+    game.video_mode = 12;
+  } else {
+    lines[1] = "EGA";
+    game.video_mode = 9;
+  }
+  if (upper_case(lines[2].substr(0, 5)) == "NO SO") {
+    game.sound_on = false;
+  } else {
+    lines[2] = "SOUND";
+    game.sound_on = true;
+  }
+  double speed = leading_number(lines[3]);
+  if (!(speed >= 1 && speed <= 99)) {
+    lines[3] = "50";
+    speed = 50;
+  }
+  game.game_speed = static_cast<int>(round_even(speed));
+}
+
+void run_configuration() {
+  fill_background(3, 4, 4);
+  load_configuration();
+  draw_configuration_screen();
+  int highlighted = 1;
+  for (;;) {
+    draw_values(highlighted);
+    wait_event();
+    int code = game.key_code;
+    if (code == 9) {
+      highlighted = highlighted % 3 + 1;
+    } else if (is_change_key(code)) {
+      change_option(highlighted, code);
+    } else if (code == 13) {
+      show_processing_notice();
+      write_configuration();
+      return;
+    } else if (code == 27) {
+      shut_down();
+    }
+  }
+}
