@@ -56,3 +56,8 @@ bool delete_file(const std::string& name);
 bool rename_file(const std::string& old_name, const std::string& new_name);  // replaces new_name atomically
 bool file_exists(const std::string& name);
 const std::string& last_file_error();
+
+// Back to a machine just switched on: empty type-ahead buffer, shift byte 0,
+// speaker idle, mouse driver as after its reset, every file closed. For the
+// hosts (a fresh headless machine) and the tests; the game never calls it.
+void devices_reset();

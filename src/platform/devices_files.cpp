@@ -1,0 +1,327 @@
+// Files in the current directory, by number as the game knows them: line
+// files (text lines ended by CR LF) and record files (fixed-length records
+// counted from 1, read into and written from one buffer per file, over which
+// the program lays its fields). Every failure answers false and leaves
+// "<file name>: <reason>" behind for last_file_error().
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/devices_internal.h"
+
+namespace {
+
+enum class file_kind { lines_in, lines_out, records };
+
+struct field_span {
+  std::size_t offset = 0;
+  std::size_t width = 0;
+};
+
+struct open_file {
+  std::string name;
+  file_kind kind = file_kind::lines_in;
+  std::FILE* stream = nullptr;  // line files
+  int descriptor = -1;          // record files
+  std::size_t record_length = 0;
+  std::string buffer;              // the record buffer
+  std::vector<field_span> fields;  // fields 1..n at 0..n-1
+};
+
+std::map<int, open_file> files;
+std::string file_error;
+
+bool fail(const std::string& name, const std::string& reason) {
+  file_error = name + ": " + reason;
+  return false;
+}
+
+bool fail_errno(const std::string& name) { return fail(name, std::strerror(errno)); }
+
+open_file* find_file(int file) {
+  auto found = files.find(file);
+  return found == files.end() ? nullptr : &found->second;
+}
+
+// The file by number, or nullptr with the reason noted.
+open_file* file_for(int file, const char* what) {
+  open_file* f = find_file(file);
+  if (f == nullptr) fail("file #" + std::to_string(file), std::string("not open") + what);
+  return f;
+}
+
+bool number_is_free(int file, const std::string& name) {
+  if (file < 1) return fail(name, "bad file number " + std::to_string(file));
+  if (find_file(file) != nullptr) return fail(name, "file number " + std::to_string(file) + " is already open");
+  return true;
+}
+
+bool close_one(open_file& f) {
+  bool ok = true;
+  if (f.stream != nullptr && std::fclose(f.stream) != 0) ok = fail_errno(f.name);
+  if (f.descriptor >= 0 && ::close(f.descriptor) != 0) ok = fail_errno(f.name);
+  f.stream = nullptr;
+  f.descriptor = -1;
+  return ok;
+}
+
+open_file* record_file_for(int file) {
+  open_file* f = file_for(file, " as a record file");
+  if (f != nullptr && f->kind != file_kind::records) {
+    fail(f->name, "not a record file");
+    return nullptr;
+  }
+  return f;
+}
+
+field_span* field_of(int file, int field) {
+  open_file* f = record_file_for(file);
+  if (f == nullptr) return nullptr;
+  if (field < 1 || field > static_cast<int>(f->fields.size())) {
+    fail(f->name, "no field " + std::to_string(field));
+    return nullptr;
+  }
+  return &f->fields[field - 1];
+}
+
+// Where record n starts, or -1 for a record number that cannot exist.
+off_t record_offset(const open_file& f, int n) {
+  if (n < 1) return -1;
+  return static_cast<off_t>(n - 1) * static_cast<off_t>(f.record_length);
+}
+
+}  // namespace
+
+void files_close_all() {
+  for (auto& [number, f] : files) close_one(f);
+  files.clear();
+}
+
+const std::string& last_file_error() { return file_error; }
+
+int free_file_number() {
+  int file = 1;
+  while (find_file(file) != nullptr) ++file;
+  return file;
+}
+
+bool open_lines(int file, const std::string& name, const std::string& mode) {
+  if (!number_is_free(file, name)) return false;
+  file_kind kind;
+  const char* stdio_mode;
+  if (mode == "input") {
+    kind = file_kind::lines_in;
+    stdio_mode = "rb";
+  } else if (mode == "output") {
+    kind = file_kind::lines_out;
+    stdio_mode = "wb";
+  } else {
+    return fail(name, "unknown mode \"" + mode + "\"");
+  }
+  std::FILE* stream = std::fopen(name.c_str(), stdio_mode);
+  if (stream == nullptr) return fail_errno(name);
+  open_file f;
+  f.name = name;
+  f.kind = kind;
+  f.stream = stream;
+  files[file] = std::move(f);
+  return true;
+}
+
+bool open_records(int file, const std::string& name, int record_length) {
+  if (!number_is_free(file, name)) return false;
+  if (record_length < 1) return fail(name, "bad record length " + std::to_string(record_length));
+  int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor < 0) return fail_errno(name);
+  open_file f;
+  f.name = name;
+  f.kind = file_kind::records;
+  f.descriptor = descriptor;
+  f.record_length = static_cast<std::size_t>(record_length);
+  f.buffer.assign(f.record_length, '\0');
+  files[file] = std::move(f);
+  return true;
+}
+
+bool at_end(int file) {
+  open_file* f = find_file(file);
+  if (f == nullptr || f->kind != file_kind::lines_in) return true;
+  int c = std::getc(f->stream);
+  if (c == EOF) return true;
+  std::ungetc(c, f->stream);
+  return false;
+}
+
+std::string read_line(int file) {
+  open_file* f = file_for(file, " for input");
+  if (f == nullptr) return std::string();
+  if (f->kind != file_kind::lines_in) {
+    fail(f->name, "not open for input");
+    return std::string();
+  }
+  std::string line;
+  int c = std::getc(f->stream);
+  if (c == EOF) {
+    if (std::ferror(f->stream)) fail_errno(f->name);
+    else fail(f->name, "input past end of file");
+    return line;
+  }
+  // A line ends at CR LF, and also at a lone LF or a lone CR.
+  for (; c != EOF; c = std::getc(f->stream)) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      int after = std::getc(f->stream);
+      if (after != '\n' && after != EOF) std::ungetc(after, f->stream);
+      break;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  if (std::ferror(f->stream)) fail_errno(f->name);
+  return line;
+}
+
+bool write_line(int file, const std::string& text) {
+  open_file* f = file_for(file, " for output");
+  if (f == nullptr) return false;
+  if (f->kind != file_kind::lines_out) return fail(f->name, "not open for output");
+  if (std::fwrite(text.data(), 1, text.size(), f->stream) != text.size() || std::fputs("\r\n", f->stream) == EOF)
+    return fail_errno(f->name);
+  return true;
+}
+
+void define_fields(int file, const std::vector<int>& widths) {
+  open_file* f = record_file_for(file);
+  if (f == nullptr) return;
+  // A field that would reach past the record is cut at its end.
+  f->fields.clear();
+  std::size_t offset = 0;
+  for (int width : widths) {
+    std::size_t wanted = static_cast<std::size_t>(std::max(width, 0));
+    std::size_t fits = std::min(wanted, f->record_length - offset);
+    if (fits < wanted) fail(f->name, "fields longer than the record");
+    f->fields.push_back(field_span{offset, fits});
+    offset += fits;
+  }
+}
+
+void set_field(int file, int field, const std::string& text) {
+  field_span* span = field_of(file, field);
+  if (span == nullptr) return;
+  std::string& buffer = find_file(file)->buffer;
+  std::string stored = text.substr(0, span->width);
+  stored.resize(span->width, ' ');
+  buffer.replace(span->offset, span->width, stored);
+}
+
+std::string get_field(int file, int field) {
+  field_span* span = field_of(file, field);
+  if (span == nullptr) return std::string();
+  return find_file(file)->buffer.substr(span->offset, span->width);
+}
+
+std::string int_to_bytes(int n) {
+  auto value = static_cast<std::uint16_t>(n);
+  return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+int bytes_to_int(const std::string& s) {
+  unsigned low = s.size() > 0 ? static_cast<unsigned char>(s[0]) : 0;
+  unsigned high = s.size() > 1 ? static_cast<unsigned char>(s[1]) : 0;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
+}
+
+bool get_record(int file, int n) {
+  open_file* f = record_file_for(file);
+  if (f == nullptr) return false;
+  off_t offset = record_offset(*f, n);
+  if (offset < 0) return fail(f->name, "bad record number " + std::to_string(n));
+  std::size_t got = 0;
+  while (got < f->record_length) {
+    ssize_t r = ::pread(f->descriptor, f->buffer.data() + got, f->record_length - got, offset + static_cast<off_t>(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return fail_errno(f->name);
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  // What lies past the end of the file reads as zero bytes.
+  std::fill(f->buffer.begin() + static_cast<std::ptrdiff_t>(got), f->buffer.end(), '\0');
+  return true;
+}
+
+bool put_record(int file, int n) {
+  open_file* f = record_file_for(file);
+  if (f == nullptr) return false;
+  off_t offset = record_offset(*f, n);
+  if (offset < 0) return fail(f->name, "bad record number " + std::to_string(n));
+  std::size_t done = 0;
+  while (done < f->record_length) {
+    ssize_t w = ::pwrite(f->descriptor, f->buffer.data() + done, f->record_length - done, offset + static_cast<off_t>(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return fail_errno(f->name);
+    done += static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+long file_length(int file) {
+  open_file* f = file_for(file, "");
+  if (f == nullptr) return -1;
+  int descriptor = f->descriptor;
+  if (f->stream != nullptr) {
+    if (f->kind == file_kind::lines_out && std::fflush(f->stream) != 0) {
+      fail_errno(f->name);
+      return -1;
+    }
+    descriptor = ::fileno(f->stream);
+  }
+  struct stat about {};
+  if (::fstat(descriptor, &about) != 0) {
+    fail_errno(f->name);
+    return -1;
+  }
+  return static_cast<long>(about.st_size);
+}
+
+bool flush_file(int file) {
+  open_file* f = file_for(file, "");
+  if (f == nullptr) return false;
+  int descriptor = f->descriptor;
+  if (f->stream != nullptr) {
+    if (f->kind == file_kind::lines_out && std::fflush(f->stream) != 0) return fail_errno(f->name);
+    descriptor = ::fileno(f->stream);
+  }
+  if (::fsync(descriptor) != 0) return fail_errno(f->name);
+  return true;
+}
+
+void close_file(int file) {
+  open_file* f = find_file(file);
+  if (f == nullptr) return;
+  close_one(*f);
+  files.erase(file);
+}
+
+bool delete_file(const std::string& name) {
+  if (::unlink(name.c_str()) != 0) return fail_errno(name);
+  return true;
+}
+
+bool rename_file(const std::string& old_name, const std::string& new_name) {
+  if (std::rename(old_name.c_str(), new_name.c_str()) != 0) return fail_errno(old_name);
+  return true;
+}
+
+bool file_exists(const std::string& name) {
+  struct stat about {};
+  return ::stat(name.c_str(), &about) == 0;
+}
