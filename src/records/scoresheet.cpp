@@ -1,0 +1,250 @@
+#include "records/scoresheet.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "battle/sound_cues.h"
+#include "console/boxes.h"
+#include "console/events.h"
+#include "console/letter_case.h"
+#include "console/line_editor.h"
+#include "mouse/mouse.h"
+#include "platform/display.h"
+#include "records/history_file.h"
+#include "shell/game_state.h"
+#include "shell/numbers.h"
+
+namespace {
+
+constexpr int first_table_row = 13;
+constexpr int table_rows = 9;
+constexpr int page_step = 8;  // the last row of a page becomes the first of the next
+
+constexpr int key_up = 72;
+constexpr int key_down = 80;
+constexpr int key_space = 32;
+constexpr int key_page_up = 73;
+constexpr int key_page_down = 81;
+constexpr int key_home = 71;
+constexpr int key_end = 79;
+constexpr int key_del = 83;
+constexpr int key_f10 = 68;
+
+void clear_help_line() {
+  locate(23, 15);
+  set_colors(6, 0);
+  print_spaces(51);
+  locate(23, 15);
+}
+
+void draw_separator(int row) {
+  locate(row, 13);
+  set_colors(1, 0);
+  print_text(std::string(1, static_cast<char>(199)) + std::string(53, static_cast<char>(196)) +
+             std::string(1, static_cast<char>(182)));
+}
+
+void print_at(int row, int column, int fg, const std::string& text) {
+  locate(row, column);
+  set_colors(fg, 0);
+  print_text(text);
+}
+
+void draw_frame() {
+  if (game.rankings_shown) {
+    // Turns the statistics heading "Game Statistics" into "Game Scoresheet".
+    print_at(8, 39, 14, "coresheet");
+  } else {
+    locate(5, 32);
+    set_colors(6, 1);
+    print_text("   Scoresheet   ");
+  }
+  draw_box(9, 13, 24, 67, 1, 0);
+  draw_separator(12);
+  draw_separator(22);
+  print_at(10, 17, 6, "Player");
+  print_at(10, 40, 6, "Sets");
+  print_at(10, 55, 6, "Rating");
+  print_at(11, 15, 6, "Rank  Name");
+  print_at(11, 35, 6, "Played  Won");
+  print_at(11, 50, 6, "Average  Highest");
+}
+
+bool is_current_player(const std::string& name) {
+  std::string stored = trim_trailing_blanks(name);
+  return stored == upper_case(game.player_name[1]) || stored == upper_case(game.player_name[2]);
+}
+
+// Read from the file every time: a deletion may have replaced it.
+void show_page() {
+  history_record record;
+  for (int row = 0; row < table_rows; ++row) {
+    int rank = game.scoresheet_first_rank + row;
+    locate(first_table_row + row, 15);
+    if (rank <= game.history_count && read_history_record(rank, record)) {
+      set_colors(is_current_player(record.name) ? 14 : 3, 0);
+      print_using("###   &    ####   ####     ####     ####",
+                  {rank, record.name, record.sets_played, record.sets_won, record.rating_average,
+                   record.rating_highest});
+    } else {
+      set_colors(3, 0);
+      print_spaces(50);
+    }
+  }
+}
+
+// Clicks on the key-help line act as the key shown under the pointer;
+// anywhere else on it scrolls down.
+int key_of_click(int column) {
+  if (column == 15) return key_up;
+  if (column >= 28 && column <= 32) return key_del;
+  if (column >= 52 && column <= 56) return key_f10;
+  return key_down;
+}
+
+}  // namespace
+
+void show_scoresheet_keys() {
+  clear_help_line();
+  if (game.history_count > 9) {
+    set_colors(4, 0);
+    print_text(std::string(1, static_cast<char>(24)) + std::string(1, static_cast<char>(25)));
+    set_colors(6, 0);
+    print_text(" Browse");
+  }
+  // The last two records can never be erased, so the offer is not shown.
+  if (game.history_count > 2) {
+    print_at(23, 28, 4, "<Del>");
+    set_colors(6, 0);
+    print_text(" Erase Record");
+  }
+  print_at(23, 52, 4, "<F10>");
+  set_colors(6, 0);
+  print_text(" Finished");
+}
+
+void show_scoresheet() {
+  open_history();
+  if (game.scoresheet_first_rank == 0) game.scoresheet_first_rank = 1;
+  draw_frame();
+  show_scoresheet_keys();
+  // The pointer travels along the key-help line only; the arrows at its
+  // start are reachable once there are pages to browse.
+  int left_limit = game.history_count < 11 ? 28 : 15;
+  mouse_confine(23, left_limit, 23, 56);
+  mouse_move_to(23, 56);
+
+  for (;;) {
+    show_page();
+    wait_event();
+    int key = game.event_buttons != 0 ? key_of_click(game.event_column) : game.key_code;
+    int count = game.history_count;
+    int& first = game.scoresheet_first_rank;
+    bool at_top = first == 1;
+    bool at_bottom = first >= count - 8;
+    switch (key) {
+      case key_down:
+      case key_space:
+        if (at_bottom) play_beep_cue(); else ++first;
+        break;
+      case key_up:
+        if (at_top) play_beep_cue(); else --first;
+        break;
+      case key_page_down:
+        if (at_bottom) play_beep_cue(); else first = std::max(std::min(first + page_step, count - 8), 1);
+        break;
+      case key_page_up:
+        if (at_top) play_beep_cue(); else first = std::max(first - page_step, 1);
+        break;
+      case key_home:
+        if (at_top) play_beep_cue(); else first = 1;
+        break;
+      case key_end:
+        if (at_bottom) play_beep_cue(); else first = std::max(count - 8, 1);
+        break;
+      case key_del:
+        if (count > 2) {
+          delete_player_record();
+          show_scoresheet_keys();
+        }
+        break;
+      case key_f10:
+        close_history();
+        return;
+      default:
+        break;
+    }
+  }
+}
+
+namespace {
+
+bool remove_marked_records() {
+  std::vector<int> kept;
+  history_record record;
+  for (int n = 1; n <= game.history_count; ++n) {
+    if (!read_history_record(n, record)) {
+      report_history_failure("the record was not erased");
+      return false;
+    }
+    // Also drops a marked record left over from an interrupted erase.
+    if (record.name != deletion_marker) kept.push_back(n);
+  }
+  return rewrite_history(kept);
+}
+
+}  // namespace
+
+void delete_player_record() {
+  clear_help_line();
+  set_colors(12, 0);
+  print_text("Enter the name to delete: ");
+  print_at(23, 55, 4, "<Esc>");
+  set_colors(6, 0);
+  print_text(" Abort");
+
+  do {
+    mouse_hide();
+    edit_line(23, 41, 10, 3, 0);
+    mouse_show();
+    if (game.edit_exit_key == 27) return;
+  } while (game.edit_exit_key != 13);
+
+  // Stored names are upper case; the marker is not, so no typed name finds it.
+  // An empty entry names nobody.
+  std::string wanted = upper_case(trim_blanks(game.edit_text));
+  open_history();
+  int found = 0;
+  history_record record;
+  for (int n = 1; !wanted.empty() && n <= game.history_count && read_history_record(n, record); ++n) {
+    if (trim_trailing_blanks(record.name) == wanted) {
+      found = n;
+      break;
+    }
+  }
+
+  if (found == 0) {
+    play_failure_cue();
+    clear_help_line();
+    set_colors(12, 0);
+    print_text("No such name on file!  ");
+    set_colors(6, 0);
+    print_text("Press any key...");
+    wait_any_key();
+    return;
+  }
+
+  history_record marked = record;
+  marked.name = deletion_marker;
+  if (!write_history_record(found, marked)) {
+    report_history_failure("the record was not erased");
+    return;
+  }
+  if (!remove_marked_records()) {
+    // Nothing is lost: the name goes back into the old file.
+    open_history();
+    if (!write_history_record(found, record)) report_history_failure("the record was not restored");
+  }
+  open_history();
+}
