@@ -1,0 +1,42 @@
+// The headless host's script language: one command a line, parsed into
+// plain records that the host carries out one at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class script_kind {
+  key,     // one key press
+  click,   // pointer to a cell, buttons down for `readings` pointer readings
+  wait,    // virtual time passes
+  screen,  // output commands: write a file ...
+  text,
+  colors,
+  state,
+  tones,
+  expect,  // ... or check the screen,
+  echo     // ... or write a line to standard output
+};
+
+struct script_command {
+  script_kind kind = script_kind::key;
+  int line = 0;  // line number in the script, for messages
+  int character = 0;
+  int scan_code = 0;
+  int row = 0;
+  int column = 0;
+  int buttons = 0;
+  int readings = 0;
+  double seconds = 0;
+  std::string text;  // file name, echo text, or expected text in code page 437
+};
+
+// Input commands wait for the program to look for input; the others run as
+// soon as they are reached.
+bool is_input_command(const script_command& command);
+
+// Appends the commands of one line (none for a blank line or a # comment,
+// one key press per character for `type`). False with a message in `error`
+// when the line is not a valid command.
+bool parse_script_line(const std::string& line, int line_number,
+                       std::vector<script_command>& commands, std::string& error);
