@@ -23,6 +23,8 @@ void render_frame(std::vector<std::uint32_t>& pixels, bool cursor_on);
 int text_rows();
 int cell_character(int row, int column);  // code page 437 code
 int cell_attribute(int row, int column);  // foreground + 16 x background
+// The colour of the screen's outer frame (overscan) as 0xRRGGBB.
+std::uint32_t border_rgb();
 
 // Keyboard: a key press as the BIOS would store it (character, scan code).
 // Returns false when the type-ahead buffer is full (15 keys) and the key is lost.
