@@ -275,9 +275,10 @@ void host_exit(int code) {
 // ---- headless.h ----
 
 void headless_reset() {
-  const bool buttons_down = host.buttons.active;
   host = headless_host{};
-  if (buttons_down) mouse_driver_buttons(0);
+  // The machine behind the host starts afresh too: a speaker still busy or a
+  // key left in the buffer would leak from one test into the next.
+  devices_reset();
 }
 
 void headless_set_mouse_installed(bool installed) { host.mouse_installed = installed; }
