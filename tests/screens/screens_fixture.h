@@ -1,0 +1,78 @@
+// A fresh game in an empty directory of its own, with helpers to read the
+// text screen and the files the front screens leave behind.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "shell/main_flow.h"
+
+class screens_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless_reset();
+    start_up();
+    home_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "cannonix-screens-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void script(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) headless_add_script_line(line);
+  }
+
+  static std::string text_at(int row, int column, int length) {
+    std::string text;
+    for (int c = column; c < column + length; ++c) text += static_cast<char>(char_at(row, c));
+    return text;
+  }
+
+  static int colors(int fg, int bg) { return fg + 16 * bg; }
+
+  // Every cell of the text from (row, column) shows it in fg on bg.
+  static testing::AssertionResult shows(int row, int column, const std::string& text, int fg, int bg) {
+    if (text_at(row, column, static_cast<int>(text.size())) != text)
+      return testing::AssertionFailure() << "(" << row << "," << column << ") shows \""
+                                         << text_at(row, column, static_cast<int>(text.size())) << "\" not \""
+                                         << text << "\"";
+    for (int i = 0; i < static_cast<int>(text.size()); ++i)
+      if (cell_attribute(row, column + i) != colors(fg, bg))
+        return testing::AssertionFailure() << "(" << row << "," << column + i << ") has colours "
+                                           << cell_attribute(row, column + i) << " not " << colors(fg, bg);
+    return testing::AssertionSuccess();
+  }
+
+  static void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+
+  static std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  static bool exists(const std::string& name) { return std::filesystem::exists(name); }
+
+ private:
+  std::filesystem::path home_;
+  std::filesystem::path dir_;
+};
+
+inline std::string chars(int code, int count = 1) { return std::string(count, static_cast<char>(code)); }
