@@ -27,12 +27,19 @@ void open_history() {
     report_history_failure("cannot open the players' history");
     return;
   }
+  // An unknown length must not pass for an empty history: the first set
+  // would then be written over the records.
+  long length = file_length(file);
+  if (length < 0) {
+    report_history_failure("cannot open the players' history");
+    close_file(file);
+    return;
+  }
   game.history_file = file;
   define_fields(file, {history_name_length, 2, 2, 2, 2});
   // An incomplete tail (a damaged file) is not a record; the next append
   // overwrites it and no rewrite copies it.
-  long length = file_length(file);
-  game.history_count = length > 0 ? static_cast<int>(length / history_record_length) : 0;
+  game.history_count = static_cast<int>(length / history_record_length);
 }
 
 bool read_history_record(int n, history_record& record) {

@@ -153,14 +153,15 @@ void ask_for_rankings() {
   mouse_move_to(20, 62);
   for (;;) {
     wait_event();
-    std::string answer = game.key_text;
-    if (game.event_buttons != 0) answer = game.event_column == 61 ? "y" : game.event_column == 63 ? "n" : "";
-    if (answer == "y") {
+    // Clicks answer only on the letters themselves, not on the slash.
+    bool yes = game.event_buttons != 0 ? game.event_column == 61 : game.key_text == "y";
+    bool no = game.event_buttons != 0 ? game.event_column == 63 : game.key_text == "n";
+    if (yes) {
       game.rankings_shown = true;
       show_scoresheet();
       return;
     }
-    if (answer == "n") return;
+    if (no) return;
   }
 }
 
