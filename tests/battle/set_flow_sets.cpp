@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "battle/set_flow.h"
+#include "battle_screen_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Angle 10 and speed 100 put the shell into the ground a few units in front
+// of the gun, whatever the scene: the opener loses every round with one shot
+// and so opens every round. That makes a round a fixed list of keys.
+std::vector<std::string> losing_shot() {
+  std::vector<std::string> keys(65, "key Left");
+  keys.push_back("key Down");
+  keys.insert(keys.end(), 200, "key Left");
+  keys.push_back("key Enter");
+  return keys;
+}
+
+void lose_rounds(int rounds, bool answer_another_round = true) {
+  for (int i = 0; i < rounds; ++i) {
+    add_script(losing_shot());
+    if (answer_another_round) headless_add_script_line("key y");
+  }
+}
+
+std::map<std::string, std::string> read_state(const fs::path& file) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+bool screen_shows(const std::string& text) { return headless_text_dump().find(text) != std::string::npos; }
+
+const std::string play_again = "Do you wish to play another set of 10 games?  y/n";
+
+class set_flow_fixture : public battle_screen_fixture {
+ protected:
+  void SetUp() override {
+    old_directory_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "cannonix-set-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    fs::current_path(directory_);
+    battle_screen_fixture::SetUp();
+  }
+
+  void TearDown() override {
+    fs::current_path(old_directory_);
+    fs::remove_all(directory_);
+  }
+
+  bool play_one_set() {
+    bool quit_program = false;
+    play_set(quit_program);
+    return quit_program;
+  }
+
+  int winner_of_every_round() const { return 3 - game.current_player; }
+
+  fs::path old_directory_;
+  fs::path directory_;
+};
+
+TEST_F(set_flow_fixture, stopping_in_the_first_round_ends_the_program_unrated) {
+  for (bool by_esc : {true, false}) {
+    SCOPED_TRACE(by_esc ? "Esc" : "n after the statistics");
+    start_battle(true, 12);
+    if (by_esc) {
+      headless_add_script_line("key Esc");
+    } else {
+      lose_rounds(1, false);
+      headless_add_script_line("key n");
+    }
+    EXPECT_TRUE(play_one_set());
+    EXPECT_EQ(game.round_number, 1);
+    EXPECT_FALSE(screen_shows("Final Rating"));
+    EXPECT_FALSE(screen_shows("another set"));
+    EXPECT_FALSE(fs::exists("Cannonix.Dat"));
+  }
+}
+
+TEST_F(set_flow_fixture, esc_in_round_4_rates_4_rounds_without_a_history_update) {
+  lose_rounds(3);
+  add_script({"key Esc", "key y"});
+  EXPECT_FALSE(play_one_set());
+
+  const int w = winner_of_every_round();
+  EXPECT_EQ(game.round_number, 4);
+  EXPECT_EQ(game.rounds_won[w], 3);
+  EXPECT_EQ(game.rounds_won[3 - w], 0);
+  EXPECT_EQ(game.set_rating[w], game.total_kills[w] / 3 + 21);
+  EXPECT_EQ(screen_text(16, w == 1 ? 8 : 50, 23), "Percent Games Won-  75%");
+  EXPECT_EQ(screen_text(17, 34, 12), "Final Rating");
+  EXPECT_FALSE(fs::exists("Cannonix.Dat"));
+  EXPECT_EQ(screen_text(20, 16, static_cast<int>(play_again.size())), play_again);
+  EXPECT_EQ(char_at(19, 14), 201);
+  EXPECT_EQ(char_at(21, 66), 188);
+}
+
+TEST_F(set_flow_fixture, esc_in_round_10_updates_the_histories) {
+  lose_rounds(9);
+  add_script({"key Esc", "key n", "key n"});
+  EXPECT_TRUE(play_one_set());
+  EXPECT_EQ(game.round_number, 10);
+  EXPECT_EQ(game.rounds_won[winner_of_every_round()], 9);
+  ASSERT_TRUE(fs::exists("Cannonix.Dat"));
+  EXPECT_EQ(fs::file_size("Cannonix.Dat"), 36u);
+  EXPECT_EQ(screen_text(20, 16, static_cast<int>(play_again.size())), play_again);
+}
+
+TEST_F(set_flow_fixture, full_set_with_the_rankings_moves_the_prompt_down) {
+  // No "Another round?" after the tenth round: the next key answers the
+  // rankings question, F10 leaves the scoresheet.
+  lose_rounds(9);
+  lose_rounds(1, false);
+  add_script({"key y", "key F10", "click 22 63", "click 22 64"});
+  EXPECT_TRUE(play_one_set());
+
+  EXPECT_EQ(game.round_number, 10);
+  EXPECT_EQ(game.rounds_won[winner_of_every_round()], 10);
+  EXPECT_FALSE(game.rankings_shown);
+  EXPECT_EQ(screen_text(22, 16, static_cast<int>(play_again.size())), play_again);
+  EXPECT_EQ(char_at(21, 14), 201);
+  EXPECT_EQ(char_at(23, 66), 188);
+  EXPECT_EQ(fs::file_size("Cannonix.Dat"), 36u);
+}
+
+struct prompt_case {
+  std::string name;
+  std::vector<std::string> input;
+  bool quit_program;
+};
+
+class play_again_answers : public set_flow_fixture, public testing::WithParamInterface<prompt_case> {};
+
+TEST_P(play_again_answers, only_y_and_n_answer) {
+  lose_rounds(1);
+  headless_add_script_line("key Esc");  // in round 2
+  add_script(GetParam().input);
+  EXPECT_EQ(play_one_set(), GetParam().quit_program);
+  EXPECT_EQ(game.round_number, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(table, play_again_answers,
+                         testing::Values(prompt_case{"click_on_y", {"click 20 62"}, false},
+                                         prompt_case{"click_on_n", {"click 20 64"}, true},
+                                         prompt_case{"slash_then_y", {"click 20 63", "click 20 62"}, false},
+                                         prompt_case{"slash_then_n", {"click 20 63", "click 20 64"}, true},
+                                         prompt_case{"key_capital_y", {"key Y"}, false},
+                                         prompt_case{"other_keys_then_n", {"key Enter", "key Esc", "key n"}, true}),
+                         [](const testing::TestParamInfo<prompt_case>& info) { return info.param.name; });
+
+TEST_F(set_flow_fixture, f2_replays_the_round_with_the_same_opener) {
+  const fs::path before = directory_ / "before.txt";
+  const fs::path after = directory_ / "after.txt";
+  lose_rounds(2);
+  add_script({"key Right", "state " + before.string(), "key F2", "state " + after.string(), "key Esc", "key n"});
+  EXPECT_TRUE(play_one_set());
+
+  std::map<std::string, std::string> a = read_state(before);
+  std::map<std::string, std::string> b = read_state(after);
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  const std::string opener = a["current_player"];
+  EXPECT_EQ(a["angle." + opener], "76");
+  EXPECT_EQ(a["round_number"], "3");
+  EXPECT_EQ(b["round_number"], "3");
+  EXPECT_EQ(b["current_player"], opener);
+  EXPECT_EQ(b["angle." + opener], "75");
+  EXPECT_EQ(b["reset_scene_requested"], "0");
+  EXPECT_EQ(b["round_over"], "0");
+  EXPECT_NE(a["terrain"], b["terrain"]);
+  EXPECT_EQ(b["moon_shadow_offset"], a["moon_shadow_offset"]);
+  EXPECT_EQ(game.round_number, 3);
+  EXPECT_EQ(screen_text(5, 16, 2), " 3");
+}
+
+TEST_F(set_flow_fixture, set_number_counts_the_sets_of_the_run) {
+  for (int set = 1; set <= 3; ++set) {
+    headless_add_script_line("key Esc");
+    play_one_set();
+    EXPECT_EQ(game.set_number, set);
+    EXPECT_EQ(screen_text(5, 7, 2), " " + std::to_string(set));
+  }
+}
+
+}  // namespace
