@@ -70,8 +70,11 @@ void draw_moon(int high_plateau) {
 }
 
 void draw_ground() {
-  pset(1, game.terrain[1], 0);
-  for (int x = 2; x <= 1000; ++x) line_to(x, game.terrain[x], ground_colour);
+  // The line starts at the viewport's left edge, x = 0, at the plateau's
+  // height: world x 1 falls on the second pixel column, and a line from
+  // there would leave the first column open for the fill to leak into the sky.
+  pset(0, game.terrain[1], 0);
+  for (int x = 1; x <= 1000; ++x) line_to(x, game.terrain[x], ground_colour);
   // (10, 10) is always under the left plateau, which is at least 25 high.
   paint(10, 10, ground_colour, ground_colour);
 }

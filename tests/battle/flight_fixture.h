@@ -1,0 +1,40 @@
+// A small battlefield for shot tests: flat ground at height 200, player 1's
+// gun at x = 100, player 2's at x = 900, the battle viewport of mode 9.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/display.h"
+#include "platform/headless.h"
+#include "shell/game_state.h"
+#include "shell/main_flow.h"
+
+class flight_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless_reset();
+    start_up();
+    set_graphics_mode(9);
+    set_viewport(10, 71, 630, 348, 0, 8);
+    set_world(0, 0, 1000, 1000);
+    game.terrain.fill(200);
+    game.gun_x = {0, 100, 900};
+    game.gun_y = {0, 200, 200};
+    game.men_left = {0, 100, 100};
+    game.round_kills = {0, 0, 0};
+    game.total_kills = {0, 0, 0};
+    game.round_over = false;
+    game.round_winner = 0;
+    game.current_player = 1;
+    game.wind = 1;
+    game.game_speed = 50;
+    game.sound_on = false;
+  }
+
+  static void aim(int player, int angle, int speed, int wind) {
+    game.current_player = player;
+    game.angle[player] = angle;
+    game.speed[player] = speed;
+    game.wind = wind;
+  }
+};
