@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/devices.h"
+#include "platform/headless.h"
+
+namespace {
+
+// Each test works in a directory of its own, which becomes the current one.
+class file_layer : public testing::Test {
+ protected:
+  void SetUp() override {
+    headless_reset();
+    previous = std::filesystem::current_path();
+    char pattern[] = "/tmp/cannonix_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    std::filesystem::current_path(directory);
+  }
+  void TearDown() override {
+    devices_reset();  // closes what a failed test left open
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(directory);
+  }
+  std::filesystem::path previous, directory;
+};
+
+std::string contents(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void make_file(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string lines_of(const std::string& name) {
+  int f = free_file_number();
+  EXPECT_TRUE(open_lines(f, name, "input"));
+  std::string joined;
+  while (!at_end(f)) joined += "[" + read_line(f) + "]";
+  close_file(f);
+  return joined;
+}
+
+TEST_F(file_layer, line_files_are_written_with_cr_lf_and_read_back_without) {
+  ASSERT_TRUE(open_lines(1, "Cannonix.CFG", "output"));
+  EXPECT_TRUE(write_line(1, "EGA"));
+  EXPECT_TRUE(write_line(1, ""));
+  EXPECT_TRUE(write_line(1, "50"));
+  close_file(1);
+  EXPECT_EQ(contents("Cannonix.CFG"), "EGA\r\n\r\n50\r\n");
+  EXPECT_EQ(lines_of("Cannonix.CFG"), "[EGA][][50]");
+}
+
+TEST_F(file_layer, reading_accepts_lone_lf_and_lone_cr_and_a_last_line_without_end) {
+  make_file("Mixed.TXT", "a\r\nb\nc\r\rd");
+  EXPECT_EQ(lines_of("Mixed.TXT"), "[a][b][c][][d]");
+  make_file("Empty.TXT", "");
+  EXPECT_EQ(lines_of("Empty.TXT"), "");
+}
+
+TEST_F(file_layer, output_replaces_what_was_there) {
+  make_file("Cannonix.CFG", "VGA\r\nNO SOUND\r\n7\r\nextra\r\n");
+  ASSERT_TRUE(open_lines(1, "Cannonix.CFG", "output"));
+  write_line(1, "EGA");
+  close_file(1);
+  EXPECT_EQ(contents("Cannonix.CFG"), "EGA\r\n");
+}
+
+TEST_F(file_layer, failures_answer_false_and_name_the_file) {
+  EXPECT_FALSE(open_lines(1, "Missing.CFG", "input"));
+  EXPECT_EQ(last_file_error(), "Missing.CFG: No such file or directory");
+  EXPECT_FALSE(delete_file("Gone.Dat"));
+  EXPECT_EQ(last_file_error(), "Gone.Dat: No such file or directory");
+  EXPECT_FALSE(rename_file("Temp.Dat", "Cannonix.Dat"));
+  EXPECT_EQ(last_file_error(), "Temp.Dat: No such file or directory");
+  EXPECT_FALSE(open_records(2, "no_such_dir/Cannonix.Dat", 18));
+  EXPECT_EQ(last_file_error(), "no_such_dir/Cannonix.Dat: No such file or directory");
+
+  ASSERT_TRUE(open_lines(1, "Out.TXT", "output"));
+  EXPECT_FALSE(open_records(1, "Other.Dat", 18));  // number already taken
+  EXPECT_FALSE(file_exists("Other.Dat"));
+  EXPECT_EQ(read_line(1), "");
+  EXPECT_FALSE(get_record(1, 1));
+  EXPECT_EQ(last_file_error(), "Out.TXT: not a record file");
+  close_file(1);
+  EXPECT_FALSE(write_line(1, "x"));
+  EXPECT_FALSE(put_record(1, 1));
+  EXPECT_EQ(file_length(1), -1);
+}
+
+TEST_F(file_layer, numbers_are_handed_out_lowest_first_and_closing_twice_does_nothing) {
+  EXPECT_EQ(free_file_number(), 1);
+  ASSERT_TRUE(open_records(1, "A.Dat", 18));
+  ASSERT_TRUE(open_lines(free_file_number(), "B.TXT", "output"));
+  EXPECT_EQ(free_file_number(), 3);
+  close_file(1);
+  close_file(1);
+  close_file(77);
+  EXPECT_EQ(free_file_number(), 1);
+}
+
+class history_records : public file_layer {
+ protected:
+  void open_history_like_file() {
+    ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));
+    define_fields(1, {10, 2, 2, 2, 2});
+  }
+  void fill(const std::string& name, int played, int won, int average, int highest) {
+    set_field(1, 1, name);
+    set_field(1, 2, int_to_bytes(played));
+    set_field(1, 3, int_to_bytes(won));
+    set_field(1, 4, int_to_bytes(average));
+    set_field(1, 5, int_to_bytes(highest));
+  }
+};
+
+TEST_F(history_records, an_absent_record_file_is_created_empty) {
+  EXPECT_FALSE(file_exists("Cannonix.Dat"));
+  open_history_like_file();
+  EXPECT_TRUE(file_exists("Cannonix.Dat"));
+  EXPECT_EQ(file_length(1), 0);
+}
+
+TEST_F(history_records, a_record_lays_out_its_fields_byte_for_byte) {
+  open_history_like_file();
+  fill("ABC", 3, 1, 25, 40);
+  ASSERT_TRUE(put_record(1, 1));
+  fill("LONGERNAMETHAN10", -1, 32767, -32768, 256);
+  ASSERT_TRUE(put_record(1, 2));
+  EXPECT_TRUE(flush_file(1));
+  EXPECT_EQ(file_length(1), 36);
+  EXPECT_EQ(contents("Cannonix.Dat"), std::string("ABC       \x03\0\x01\0\x19\0\x28\0", 18) +
+                                          std::string("LONGERNAME\xFF\xFF\xFF\x7F\0\x80\0\x01", 18));
+
+  ASSERT_TRUE(get_record(1, 1));
+  EXPECT_EQ(get_field(1, 1), "ABC       ");
+  EXPECT_EQ(bytes_to_int(get_field(1, 4)), 25);
+  ASSERT_TRUE(get_record(1, 2));
+  EXPECT_EQ(bytes_to_int(get_field(1, 2)), -1);
+  EXPECT_EQ(bytes_to_int(get_field(1, 4)), -32768);
+}
+
+TEST_F(history_records, sixteen_bit_values_round_trip_in_two_complement) {
+  struct case_row {
+    int value;
+    const char* bytes;
+    int back;
+  };
+  const case_row rows[] = {
+      {0, "\0\0", 0},          {1, "\x01\0", 1},          {-1, "\xFF\xFF", -1},
+      {255, "\xFF\0", 255},    {256, "\0\x01", 256},      {32767, "\xFF\x7F", 32767},
+      {-32768, "\0\x80", -32768}, {65535, "\xFF\xFF", -1},  // only the low 16 bits count
+  };
+  for (const case_row& row : rows) {
+    EXPECT_EQ(int_to_bytes(row.value), std::string(row.bytes, 2)) << row.value;
+    EXPECT_EQ(bytes_to_int(int_to_bytes(row.value)), row.back) << row.value;
+  }
+}
+
+TEST_F(history_records, a_37_byte_file_holds_two_records_and_a_tail_that_reads_as_zeros) {
+  make_file("Cannonix.Dat", std::string(36, 'r') + "t");
+  open_history_like_file();
+  EXPECT_EQ(file_length(1) / 18, 2);
+  ASSERT_TRUE(get_record(1, 3));
+  EXPECT_EQ(get_field(1, 1), std::string("t") + std::string(9, '\0'));
+  ASSERT_TRUE(get_record(1, 9));  // far past the end: all zeros, no error
+  EXPECT_EQ(get_field(1, 1), std::string(10, '\0'));
+
+  // Appending as record 3 overwrites the incomplete tail.
+  fill("NEW", 1, 1, 30, 30);
+  ASSERT_TRUE(put_record(1, 3));
+  EXPECT_EQ(file_length(1), 54);
+  EXPECT_EQ(contents("Cannonix.Dat").substr(36, 10), "NEW       ");
+}
+
+TEST_F(history_records, writing_past_the_end_extends_the_file_with_zeros_between) {
+  open_history_like_file();
+  fill("FAR", 0, 0, 0, 0);
+  ASSERT_TRUE(put_record(1, 3));
+  EXPECT_EQ(file_length(1), 54);
+  ASSERT_TRUE(get_record(1, 1));
+  EXPECT_EQ(get_field(1, 1), std::string(10, '\0'));
+  EXPECT_FALSE(get_record(1, 0));
+  EXPECT_FALSE(put_record(1, -2));
+}
+
+TEST_F(history_records, a_new_layout_keeps_the_buffer_for_a_whole_record_copy) {
+  open_history_like_file();
+  fill("COPYME", 4, 2, 33, 50);
+  put_record(1, 1);
+  ASSERT_TRUE(open_records(2, "Temp.Dat", 18));
+  define_fields(2, {18});
+  define_fields(1, {18});
+  ASSERT_TRUE(get_record(1, 1));
+  set_field(2, 1, get_field(1, 1));
+  ASSERT_TRUE(put_record(2, 1));
+  close_file(1);
+  close_file(2);
+  EXPECT_EQ(contents("Temp.Dat"), contents("Cannonix.Dat"));
+
+  // Laid out again field by field, the buffer still holds the record.
+  ASSERT_TRUE(open_records(1, "Temp.Dat", 18));
+  ASSERT_TRUE(get_record(1, 1));
+  define_fields(1, {10, 2, 2, 2, 2});
+  EXPECT_EQ(get_field(1, 1), "COPYME    ");
+  EXPECT_EQ(bytes_to_int(get_field(1, 5)), 50);
+}
+
+TEST_F(history_records, fields_that_reach_past_the_record_are_cut_at_its_end) {
+  ASSERT_TRUE(open_records(1, "Short.Dat", 4));
+  define_fields(1, {3, 3});
+  EXPECT_EQ(last_file_error(), "Short.Dat: fields longer than the record");
+  set_field(1, 2, "xyz");
+  EXPECT_EQ(get_field(1, 2), "x");
+  set_field(1, 3, "nothing");  // no third field: ignored
+  EXPECT_EQ(get_field(1, 3), "");
+}
+
+TEST_F(history_records, the_rewrite_ends_with_the_copy_in_the_old_file_place) {
+  make_file("Cannonix.Dat", "old");
+  make_file("Temp.Dat", "new");
+  EXPECT_TRUE(delete_file("Cannonix.Dat"));
+  EXPECT_FALSE(file_exists("Cannonix.Dat"));
+  EXPECT_TRUE(rename_file("Temp.Dat", "Cannonix.Dat"));
+  EXPECT_FALSE(file_exists("Temp.Dat"));
+  EXPECT_EQ(contents("Cannonix.Dat"), "new");
+  // An existing target is replaced at once.
+  make_file("Temp.Dat", "newer");
+  EXPECT_TRUE(rename_file("Temp.Dat", "Cannonix.Dat"));
+  EXPECT_EQ(contents("Cannonix.Dat"), "newer");
+}
+
+}  // namespace
