@@ -164,6 +164,27 @@ void write_configuration() {
   std::fprintf(stderr, "%s: could not write %s (%s)\n", game.product_name.c_str(), name.c_str(), reason.c_str());
 }
 
+// Reads the first three lines of the file into config_lines. False when the
+// file is missing, empty or short (a file that was there is then deleted), or
+// cannot be opened (it is then left alone).
+bool read_configuration_file(const std::string& name) {
+  int file = free_file_number();
+  // Opening as a record file creates an empty file when there is none, so
+  // a missing file and an empty one are the same case.
+  if (!open_records(file, name, 1)) return false;
+  long length = file_length(file);
+  close_file(file);
+  int lines_read = 0;
+  if (length > 0) {
+    if (!open_lines(file, name, "input")) return false;
+    while (lines_read < 3 && !at_end(file)) game.config_lines[++lines_read] = read_line(file);
+    close_file(file);
+  }
+  if (lines_read == 3) return true;
+  delete_file(name);
+  return false;
+}
+
 }  // namespace
 
 double leading_number(const std::string& line) {
@@ -209,33 +230,7 @@ void load_default_config() {
 }
 
 void load_configuration() {
-  const std::string name = config_file_name();
-  int file = free_file_number();
-  // Opening as a record file creates an empty file when there is none, so
-  // a missing file and an empty one are the same case.
-  if (!open_records(file, name, 1)) {
-    load_default_config();
-    validate_configuration();
-    return;
-  }
-  long length = file_length(file);
-  close_file(file);
-
-  int lines_read = 0;
-  if (length > 0) {
-    if (!open_lines(file, name, "input")) {
-      // Unreadable: play with the defaults, but leave the file alone.
-      load_default_config();
-      validate_configuration();
-      return;
-    }
-    while (lines_read < 3 && !at_end(file)) game.config_lines[++lines_read] = read_line(file);
-    close_file(file);
-  }
-  if (lines_read < 3) {
-    delete_file(name);
-    load_default_config();
-  }
+  if (!read_configuration_file(config_file_name())) load_default_config();
   validate_configuration();
 }
 
