@@ -13,6 +13,11 @@ std::uint64_t frame_version() { return video.version; }
 
 std::uint32_t border_rgb() { return rgb_of_color_value(video.border_value); }
 
+int pixel_attribute(int x, int y) {
+  if (video.mode == 0 || x < 0 || y < 0 || x >= video.pixel_width || y >= video.pixel_height) return -1;
+  return video.pixels[static_cast<std::size_t>(y) * frame_storage_width + static_cast<std::size_t>(x)];
+}
+
 void render_frame(std::vector<std::uint32_t>& pixels, bool cursor_on) {
   const int width = frame_width();
   const int height = frame_height();

@@ -25,6 +25,9 @@ int cell_character(int row, int column);  // code page 437 code
 int cell_attribute(int row, int column);  // foreground + 16 x background
 // The colour of the screen's outer frame (overscan) as 0xRRGGBB.
 std::uint32_t border_rgb();
+// In a graphics mode, the colour attribute (0..15) of a framebuffer pixel;
+// -1 outside the mode's picture or in text mode.
+int pixel_attribute(int x, int y);
 
 // Keyboard: a key press as the BIOS would store it (character, scan code).
 // Returns false when the type-ahead buffer is full (15 keys) and the key is lost.
