@@ -109,6 +109,9 @@ TEST_F(set_flow_fixture, esc_in_round_4_rates_4_rounds_without_a_history_update)
   EXPECT_EQ(screen_text(20, 16, static_cast<int>(play_again.size())), play_again);
   EXPECT_EQ(char_at(19, 14), 201);
   EXPECT_EQ(char_at(21, 66), 188);
+  // The pointer rests on the "n".
+  EXPECT_EQ(mouse_driver_x(), 64 * 8 - 1);
+  EXPECT_EQ(mouse_driver_y(), 20 * 16 - 4);
 }
 
 TEST_F(set_flow_fixture, esc_in_round_10_updates_the_histories) {
@@ -161,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(table, play_again_answers,
                                          prompt_case{"slash_then_y", {"click 20 63", "click 20 62"}, false},
                                          prompt_case{"slash_then_n", {"click 20 63", "click 20 64"}, true},
                                          prompt_case{"key_capital_y", {"key Y"}, false},
+                                         prompt_case{"click_right_of_n", {"click 20 75"}, true},
                                          prompt_case{"other_keys_then_n", {"key Enter", "key Esc", "key n"}, true}),
                          [](const testing::TestParamInfo<prompt_case>& info) { return info.param.name; });
 

@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(answer_case{"key_y", {"key y"}, false}, answer_case{"key_capital_y", {"key Y"}, false},
                     answer_case{"key_n", {"key n"}, true}, answer_case{"key_capital_n", {"key N"}, true},
                     answer_case{"click_on_y", {"click 14 47"}, false}, answer_case{"click_on_n", {"click 14 49"}, true},
+                    // The pointer cannot leave "y/n": a click beyond it lands on the nearest letter.
+                    answer_case{"click_right_of_n", {"click 14 60"}, true},
+                    answer_case{"click_left_of_y", {"click 14 20"}, false},
                     // Each of these leaves the question open for the answer that follows.
                     answer_case{"others_are_ignored_then_n", {"key x", "key Enter", "click 14 48", "key n"}, true},
                     answer_case{"others_are_ignored_then_y", {"key Esc", "click 14 48", "click 14 47"}, false}),

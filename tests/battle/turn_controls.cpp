@@ -155,6 +155,16 @@ TEST_F(turn_fixture, a_turn_shows_both_men_counts_and_starts_with_the_rising_cue
   EXPECT_EQ(tone_frequencies(), (std::vector<double>{1000, 2000, 3000}));
 }
 
+TEST_F(turn_fixture, the_pointer_starts_on_the_raise_angle_spot) {
+  for (int p = 1; p <= 2; ++p) {
+    game.current_player = p;
+    headless_add_script_line("key Esc");
+    play_turn();
+    EXPECT_EQ(mouse_driver_x(), (p == 1 ? 16 : 79) * 8 - 1);
+    EXPECT_EQ(mouse_driver_y(), 1 * 16 - 4);
+  }
+}
+
 TEST_F(turn_fixture, the_game_speed_knob_moves_along_the_slider) {
   game.game_speed = 2;
   setup_battle_screen();
