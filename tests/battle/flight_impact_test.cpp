@@ -191,6 +191,8 @@ TEST_F(flight_test, destroying_the_enemy_gun_makes_the_enemy_fire_next) {
   EXPECT_EQ(game.round_winner, 1);
   EXPECT_EQ(game.round_kills[1], 101);
   EXPECT_EQ(game.current_player, 2);
+  // Muzzle and crater flashes, then the sky's seven colours of the explosion.
+  EXPECT_EQ(headless_flash_count(), 2 + 2 + 7);
 
   // Launch, crater rumble, hit, explosion: 23 + 250 + 500 + 1000 tones.
   const auto& tones = headless_tones();

@@ -104,6 +104,7 @@ TEST_F(flight_test, sound_off_plays_nothing_and_keeps_the_timing_of_the_shot) {
   fire_shell();
   EXPECT_TRUE(headless_tones().empty());
   EXPECT_NEAR(host_now(), flight_and_carving, 1e-9);
+  EXPECT_EQ(headless_flash_count(), 2 * 2);  // muzzle and crater, each there and back
 
   // With sound on, the same pauses lie between the launch sound's last tone
   // and the crater's first.

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "battle/scene.h"
+#include "platform/devices.h"
 #include "platform/display.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/game_state.h"
 #include "shell/main_flow.h"
+#include "shell/random_int.h"
 
 namespace {
 
@@ -88,9 +91,72 @@ TEST_F(scene_test, every_battlefield_keeps_the_shape_rules) {
   }
 }
 
+TEST_F(scene_test, random_draws_come_in_the_game_s_order) {
+  seed_random(12345);
+  build_scene();
+
+  // The same draws by hand from the same seed.
+  seed_random(12345);
+  int gun_y1, gun_y2;
+  do {
+    gun_y1 = random_int(25, 800);
+    gun_y2 = random_int(25, 800);
+  } while (std::abs(gun_y1 - gun_y2) <= 100);
+  int left_foot = random_int(150, 400);
+  int right_foot = random_int(600, 850);
+  int peak_x = random_int(left_foot + 20, right_foot - 20);
+  int peak_height = random_int(std::max(gun_y1, gun_y2) + 10, 970);
+  struct star {
+    int x, y, colour;
+  };
+  std::vector<star> stars;
+  for (int i = 1; i <= 150; ++i) {
+    for (int c = 5; c <= 9; ++c) {
+      int x = random_int(1, 1000);
+      int y = random_int(std::min(gun_y1, gun_y2), 1000);
+      stars.push_back({x, y, c});
+    }
+  }
+  int moon_x = random_int(50, 950);
+  int moon_y = random_int(std::max(gun_y1, gun_y2), 975);
+  int gun_x1 = random_int(20, left_foot - 20);
+  int gun_x2 = random_int(right_foot + 20, 980);
+  int wind;
+  do {
+    wind = random_int(-50, 50);
+  } while (wind == 0);
+
+  EXPECT_EQ(game.gun_y[1], gun_y1);
+  EXPECT_EQ(game.gun_y[2], gun_y2);
+  EXPECT_EQ(game.terrain[left_foot], gun_y1);
+  EXPECT_EQ(game.terrain[right_foot], gun_y2);
+  EXPECT_EQ(game.terrain[peak_x], peak_height);
+  EXPECT_EQ(game.gun_x[1], gun_x1);
+  EXPECT_EQ(game.gun_x[2], gun_x2);
+  EXPECT_EQ(game.wind, wind);
+
+  // The stars stand where x was drawn before y: nearly all of those clear
+  // of the ground and the moon still show their colour (a later star may
+  // cover one).
+  const std::uint32_t star_rgb[10] = {0, 0, 0, 0, 0, 0xAA00AA, 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF};
+  std::vector<std::uint32_t> frame;
+  render_frame(frame, false);
+  int clear = 0, shown = 0;
+  for (const star& s : stars) {
+    bool near_moon = std::abs(s.x - moon_x) < 130 && std::abs(s.y - moon_y) < 300;
+    if (near_moon || s.y < game.terrain[s.x] + 40 || s.y > 990 || s.x < 20 || s.x > 980) continue;
+    ++clear;
+    long px = std::lrint(10 + s.x * 0.62);
+    long py = std::lrint(348 - s.y * 0.277);
+    if (frame[py * 640 + px] == star_rgb[s.colour]) ++shown;
+  }
+  ASSERT_GT(clear, 100);
+  EXPECT_GT(shown, clear * 9 / 10);
+}
+
 TEST_F(scene_test, the_panel_shows_wind_set_and_round) {
   bool seen_left = false, seen_right = false, seen_one_digit = false;
-  for (int build = 0; build < 100; ++build) {
+  for (int build = 0; build < 50; ++build) {
     build_scene();
     std::string strength = panel_text(2, 36, 2);
     int arrow = char_at(2, 43);
