@@ -107,7 +107,7 @@ void circle(double x, double y, double r, int color) {
   if (video.mode == 0) return;
   // The radius counts along x; the vertical one makes up for the pixel shape
   // (a 4:3 picture of pixel_width x pixel_height pixels).
-  const double radius_x = std::fabs(r) * (video.world_set ? world_scale_x() : 1.0);
+  const double radius_x = std::fabs(r * (video.world_set ? world_scale_x() : 1.0));
   const double aspect = 4.0 / 3.0 * video.pixel_height / video.pixel_width;
   const double radius_y = radius_x * aspect;
   const long a = radius_x < 4096 ? round_even(radius_x) : 4096;
