@@ -24,7 +24,9 @@ namespace {
 constexpr int largest_count = 32767;
 constexpr int smallest_count = -32768;
 
-int clamp_to_field(std::int32_t value) { return static_cast<int>(std::clamp<std::int32_t>(value, smallest_count, largest_count)); }
+int clamp_to_field(std::int32_t value) {
+  return static_cast<int>(std::clamp<std::int32_t>(value, smallest_count, largest_count));
+}
 
 const std::string failure = "the players' history was not updated";
 
@@ -43,12 +45,12 @@ std::int32_t ranking_score(int sets_played, int sets_won, int rating_average, in
 }
 
 void sort_by_ranking(std::vector<ranked_record>& records) {
-  // Positions count from 1 as in the file.
+  // Positions j count from 1 as in the file: element j - 1.
   int count = static_cast<int>(records.size());
-  auto at = [&records](int position) -> ranked_record& { return records[position - 1]; };
   for (int gap = count / 2; gap > 0; gap /= 2) {
     for (int i = 1; i <= count - gap; ++i) {
-      for (int j = i; j >= 1 && at(j).score < at(j + gap).score; j -= gap) std::swap(at(j), at(j + gap));
+      for (int j = i; j >= 1 && records[j - 1].score < records[j - 1 + gap].score; j -= gap)
+        std::swap(records[j - 1], records[j - 1 + gap]);
     }
   }
 }
@@ -131,9 +133,8 @@ void fold_set_into_history(int set_winner) {
       close_history();
       return;
     }
-    ranking.push_back({ranking_score(record.sets_played, record.sets_won, record.rating_average,
-                                     record.rating_highest),
-                       n});
+    ranking.push_back(
+        {ranking_score(record.sets_played, record.sets_won, record.rating_average, record.rating_highest), n});
   }
   sort_by_ranking(ranking);
   std::vector<int> order;

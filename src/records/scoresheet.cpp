@@ -84,9 +84,8 @@ void show_page() {
     locate(first_table_row + row, 15);
     if (rank <= game.history_count && read_history_record(rank, record)) {
       set_colors(is_current_player(record.name) ? 14 : 3, 0);
-      print_using("###   &    ####   ####     ####     ####",
-                  {rank, record.name, record.sets_played, record.sets_won, record.rating_average,
-                   record.rating_highest});
+      print_using("###   &    ####   ####     ####     ####", {rank, record.name, record.sets_played, record.sets_won,
+                                                               record.rating_average, record.rating_highest});
     } else {
       set_colors(3, 0);
       print_spaces(50);
@@ -146,22 +145,40 @@ void show_scoresheet() {
     switch (key) {
       case key_down:
       case key_space:
-        if (at_bottom) play_beep_cue(); else ++first;
+        if (at_bottom)
+          play_beep_cue();
+        else
+          ++first;
         break;
       case key_up:
-        if (at_top) play_beep_cue(); else --first;
+        if (at_top)
+          play_beep_cue();
+        else
+          --first;
         break;
       case key_page_down:
-        if (at_bottom) play_beep_cue(); else first = std::max(std::min(first + page_step, count - 8), 1);
+        if (at_bottom)
+          play_beep_cue();
+        else
+          first = std::max(std::min(first + page_step, count - 8), 1);
         break;
       case key_page_up:
-        if (at_top) play_beep_cue(); else first = std::max(first - page_step, 1);
+        if (at_top)
+          play_beep_cue();
+        else
+          first = std::max(first - page_step, 1);
         break;
       case key_home:
-        if (at_top) play_beep_cue(); else first = 1;
+        if (at_top)
+          play_beep_cue();
+        else
+          first = 1;
         break;
       case key_end:
-        if (at_bottom) play_beep_cue(); else first = std::max(count - 8, 1);
+        if (at_bottom)
+          play_beep_cue();
+        else
+          first = std::max(count - 8, 1);
         break;
       case key_del:
         if (count > 2) {

@@ -61,7 +61,8 @@ TEST_F(history_file_test, an_incomplete_tail_is_not_a_record_and_is_overwritten_
 }
 
 TEST_F(history_file_test, a_rewrite_keeps_the_chosen_records_in_the_new_order) {
-  const std::vector<stored_record> records = {{"A", 1, 0, 1, 1}, {"B", 2, 0, 2, 2}, {"C", 3, 0, 3, 3}, {"D", 4, 0, 4, 4}};
+  const std::vector<stored_record> records = {
+      {"A", 1, 0, 1, 1}, {"B", 2, 0, 2, 2}, {"C", 3, 0, 3, 3}, {"D", 4, 0, 4, 4}};
   struct rewrite_case {
     const char* what;
     std::string file;

@@ -1,9 +1,10 @@
+#include "records/history_update.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 
 #include "platform/display.h"
-#include "records/history_update.h"
 #include "records_fixture.h"
 
 namespace {
@@ -121,10 +122,9 @@ TEST_F(history_update_test, players_on_file_are_updated_newcomers_appended_and_a
   write_history({{"CAROL", 10, 5, 50, 60}, {"ANN", 3, 1, 25, 40}, {"DAVE", 2, 0, 10, 10}});
   finish_set("Ann", 30, "eve", 45);
   // Scores: EVE 54, CAROL 36, ANN 14, DAVE 4; CAROL loses rank 1 without playing.
-  EXPECT_EQ(history(), history_bytes({{"EVE", 1, 1, 45, 45},
-                                      {"CAROL", 10, 5, 50, 60},
-                                      {"ANN", 4, 1, 26, 40},
-                                      {"DAVE", 2, 0, 10, 10}}));
+  EXPECT_EQ(
+      history(),
+      history_bytes({{"EVE", 1, 1, 45, 45}, {"CAROL", 10, 5, 50, 60}, {"ANN", 4, 1, 26, 40}, {"DAVE", 2, 0, 10, 10}}));
   EXPECT_FALSE(std::filesystem::exists("Temp.Dat"));
   EXPECT_EQ(game.history_file, 0);
   EXPECT_EQ(game.player_name[1], "Ann");
@@ -158,10 +158,9 @@ TEST_F(history_update_test, a_failed_rewrite_keeps_every_result_in_the_old_order
   finish_set("Ann", 30, "eve", 45);
   std::string message = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(history(), history_bytes({{"CAROL", 10, 5, 50, 60},
-                                      {"ANN", 4, 1, 26, 40},
-                                      {"DAVE", 2, 0, 10, 10},
-                                      {"EVE", 1, 1, 45, 45}}));
+  EXPECT_EQ(
+      history(),
+      history_bytes({{"CAROL", 10, 5, 50, 60}, {"ANN", 4, 1, 26, 40}, {"DAVE", 2, 0, 10, 10}, {"EVE", 1, 1, 45, 45}}));
   EXPECT_NE(message.find("Temp.Dat"), std::string::npos) << message;
   EXPECT_EQ(game.history_file, 0);
 }
@@ -186,7 +185,9 @@ TEST_F(history_update_test, the_rankings_question_takes_y_or_n_by_key_or_by_clic
   for (const answer_case& c : {
            answer_case{"key n", {"key n"}, false},
            answer_case{"click on n", {"click 20 63"}, false},
-           answer_case{"other keys and the slash wait, then Y", {"key x", "key Enter", "click 20 62", "key Y", "key F10"}, true},
+           answer_case{"other keys and the slash wait, then Y",
+                       {"key x", "key Enter", "click 20 62", "key Y", "key F10"},
+                       true},
            // The pointer cannot leave "y/n": a click far left lands on the y.
            answer_case{"click left of the question", {"click 20 20", "key F10"}, true},
        }) {

@@ -24,12 +24,15 @@ class record_deletion_test : public records_test {
 };
 
 TEST_F(record_deletion_test, a_name_typed_in_any_case_with_blanks_erases_its_first_record) {
-  write_history({{"ANN", 5, 2, 30, 50}, {"BOB", 4, 1, 26, 40}, {"CAROL", 3, 1, 20, 30}, {"BOB", 1, 0, 9, 9},
+  write_history({{"ANN", 5, 2, 30, 50},
+                 {"BOB", 4, 1, 26, 40},
+                 {"CAROL", 3, 1, 20, 30},
+                 {"BOB", 1, 0, 9, 9},
                  {"DAVE", 1, 0, 5, 5}});
   erase({"expect 23 15 Enter the name to delete: ", "expect 23 55 <Esc> Abort", "type   bob  ", "key Enter"});
 
-  EXPECT_EQ(history(), history_bytes({{"ANN", 5, 2, 30, 50}, {"CAROL", 3, 1, 20, 30}, {"BOB", 1, 0, 9, 9},
-                                      {"DAVE", 1, 0, 5, 5}}));
+  EXPECT_EQ(history(),
+            history_bytes({{"ANN", 5, 2, 30, 50}, {"CAROL", 3, 1, 20, 30}, {"BOB", 1, 0, 9, 9}, {"DAVE", 1, 0, 5, 5}}));
   EXPECT_FALSE(std::filesystem::exists("Temp.Dat"));
   // Every record behind the erased one moved up a rank, and the page shows it.
   EXPECT_EQ(screen_text(14, 15, 13), "  2   CAROL  ");

@@ -1,7 +1,8 @@
+#include "records/scoresheet.h"
+
 #include <filesystem>
 
 #include "platform/display.h"
-#include "records/scoresheet.h"
 #include "records_fixture.h"
 
 namespace {
@@ -67,6 +68,18 @@ TEST_F(scoresheet_test, shows_the_frame_headings_and_a_page_of_ranked_records) {
 
   EXPECT_EQ(game.scoresheet_first_rank, 1);
   EXPECT_EQ(game.history_file, 0);
+}
+
+TEST_F(scoresheet_test, a_damaged_file_is_shown_as_it_is) {
+  const std::string odd_name = std::string("a") + '\0' + "\xFF" + "z";
+  write_bytes("Cannonix.Dat", history_bytes({{odd_name, -1, 32767, -32768, 5}, {"BOB", 1, 1, 9, 9}}) + "tail");
+  browse({"key Down", "key F10"});
+  EXPECT_EQ(char_at(13, 21), 'a');
+  EXPECT_EQ(char_at(13, 22), 0);
+  EXPECT_EQ(char_at(13, 23), 255);
+  EXPECT_EQ(screen_text(13, 35, 10), "  -1   %32");
+  EXPECT_EQ(screen_text(14, 15, 9), "  2   BOB");
+  EXPECT_EQ(screen_text(15, 15, 50), std::string(50, ' '));
 }
 
 TEST_F(scoresheet_test, the_key_help_offers_only_what_the_count_allows) {
