@@ -128,8 +128,8 @@ void show_scoresheet() {
   if (game.scoresheet_first_rank == 0) game.scoresheet_first_rank = 1;
   draw_frame();
   show_scoresheet_keys();
-  // The pointer travels along the key-help line only; the arrows at its
-  // start are reachable once there are pages to browse.
+  // The pointer travels along the key-help line only; it reaches the
+  // arrows at its start from 11 records on.
   int left_limit = game.history_count < 11 ? 28 : 15;
   mouse_confine(23, left_limit, 23, 56);
   mouse_move_to(23, 56);
