@@ -94,12 +94,14 @@ void enter_player_names() {
   enter_name(2);
 
   open_history();
+  bool opened = game.history_file != 0;
   if (game.history_count > 0) {
     offer_scoresheet();
     close_history();
   } else {
-    // Opening created the file; an empty history is not worth keeping.
     close_history();
-    delete_file(game.history_file_name);
+    // Opening created the file; an empty history is not worth keeping. A file
+    // that could not be opened at all is not ours to remove.
+    if (opened) delete_file(game.history_file_name);
   }
 }
