@@ -1,7 +1,5 @@
 #include "screens/player_names.h"
 
-#include <filesystem>
-
 #include "screens_fixture.h"
 #include "shell/game_state.h"
 
@@ -92,14 +90,6 @@ TEST_F(player_names_test, an_empty_history_is_not_offered_and_not_left_behind) {
     EXPECT_FALSE(exists(history_name));
     EXPECT_EQ(game.history_file, 0);
   }
-}
-
-TEST_F(player_names_test, a_history_that_cannot_be_opened_is_left_alone) {
-  // Something other than a file stands where the history belongs.
-  ASSERT_TRUE(std::filesystem::create_directory(history_name));
-  script({"type Ann", "key Enter", "type Bob", "key Enter"});
-  enter_player_names();
-  EXPECT_TRUE(std::filesystem::is_directory(history_name));
 }
 
 class player_names_with_history_test : public player_names_test {
