@@ -18,7 +18,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc_scan_codes.h"
-#include "platform/pointer_arrow.h"
+#include "platform/window_canvas.h"
 #include "platform/speaker_wave.h"
 #include "shell/main_flow.h"
 
@@ -40,26 +40,29 @@ constexpr double audio_idle_close = 2;  // seconds of silence before the sound d
 
 struct window_host {
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* frames[2] = {nullptr, nullptr};  // cursor off, cursor on
-  SDL_Texture* arrow = nullptr;
-  int texture_width = 0, texture_height = 0;
+  window_canvas canvas;
+  bool repaint_all = true;  // the window's own pixels are lost or resized
 
   std::uint64_t counter_start = 0;
   double counter_rate = 1;
   double start_seconds = 0;
   int year = 2000, month = 1, day = 1;
 
-  // What the window shows and when it last showed it.
-  std::uint64_t frame_shown = ~std::uint64_t{0};
+  // The machine's picture in both cursor phases, and what the window shows.
+  std::uint64_t frame_rendered = ~std::uint64_t{0};
+  int frame_w = 0, frame_h = 0;
+  std::vector<std::uint32_t> pixels_on, pixels_off;
   bool cursor_blinks = false;
-  bool cursor_phase_shown = false;
-  bool pointer_shown = false;
-  int pointer_x = -1, pointer_y = -1;
-  bool needs_present = true;
+  pixel_rect cursor_box;             // where the two phases differ
+  pixel_rect shown_cursor_box;
+  std::vector<std::uint32_t> shown;  // the frame last shown, up to the cursor's phase
+  std::uint64_t shown_version = ~std::uint64_t{0};
+  bool shown_phase = true;
+  bool pointer_drawn = false;
+  pixel_rect pointer_area;
+  int pointer_x = -1, pointer_y = -1;  // window pixel of the drawn pointer's tip
   double last_present = -1;
   double refresh_interval = 1.0 / 60;
-  std::vector<std::uint32_t> pixels_on, pixels_off;
 
   // Input.
   int buttons_down = 0;
@@ -87,104 +90,93 @@ void sleep_seconds(double seconds) {
 
 // ---- picture ----
 
-fit_rect picture_place() {
-  int width = 640, height = 480;
-  SDL_GetRendererOutputSize(sdl.renderer, &width, &height);
-  return fit_picture(width, height);
-}
-
-// Window coordinates of events may differ from output pixels on a scaled desktop.
-void event_to_output(int& x, int& y) {
-  int window_w = 1, window_h = 1, output_w = 1, output_h = 1;
-  SDL_GetWindowSize(sdl.window, &window_w, &window_h);
-  SDL_GetRendererOutputSize(sdl.renderer, &output_w, &output_h);
-  if (window_w > 0 && window_h > 0) {
-    x = x * output_w / window_w;
-    y = y * output_h / window_h;
-  }
-}
-
-void output_to_event(int& x, int& y) {
-  int window_w = 1, window_h = 1, output_w = 1, output_h = 1;
-  SDL_GetWindowSize(sdl.window, &window_w, &window_h);
-  SDL_GetRendererOutputSize(sdl.renderer, &output_w, &output_h);
-  if (output_w > 0 && output_h > 0) {
-    x = x * window_w / output_w;
-    y = y * window_h / output_h;
-  }
-}
-
-void upload(SDL_Texture* texture, const std::vector<std::uint32_t>& pixels) {
-  SDL_UpdateTexture(texture, nullptr, pixels.data(), sdl.texture_width * static_cast<int>(sizeof(std::uint32_t)));
-}
-
 // Renders the machine's picture again when it changed. In text mode both
 // phases of the cursor are kept, so that blinking costs no rendering.
-void refresh_picture() {
+void render_if_changed() {
   const std::uint64_t version = frame_version();
-  if (version == sdl.frame_shown) return;
-  sdl.frame_shown = version;
-  sdl.needs_present = true;
-
-  const int width = frame_width(), height = frame_height();
-  if (width != sdl.texture_width || height != sdl.texture_height) {
-    for (SDL_Texture*& texture : sdl.frames) {
-      if (texture != nullptr) SDL_DestroyTexture(texture);
-      texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    }
-    sdl.texture_width = width;
-    sdl.texture_height = height;
-  }
+  if (version == sdl.frame_rendered) return;
+  sdl.frame_rendered = version;
+  sdl.frame_w = frame_width();
+  sdl.frame_h = frame_height();
   render_frame(sdl.pixels_on, true);
-  for (std::uint32_t& p : sdl.pixels_on) p |= 0xFF000000u;
-  upload(sdl.frames[1], sdl.pixels_on);
-  sdl.cursor_blinks = false;
+  sdl.cursor_box = pixel_rect{};
   if (screen_mode() == 0) {
     render_frame(sdl.pixels_off, false);
-    for (std::uint32_t& p : sdl.pixels_off) p |= 0xFF000000u;
-    sdl.cursor_blinks = sdl.pixels_off != sdl.pixels_on;
+    sdl.cursor_box = frame_change(sdl.pixels_off, sdl.pixels_on, sdl.frame_w, sdl.frame_h);
   }
-  upload(sdl.frames[0], sdl.cursor_blinks ? sdl.pixels_off : sdl.pixels_on);
+  sdl.cursor_blinks = !sdl.cursor_box.empty();
 }
 
-bool cursor_phase(double now) { return sdl.cursor_blinks && std::fmod(now, 2 * cursor_blink_phase) < cursor_blink_phase; }
-
-void pointer_in_window(const fit_rect& fit, int& x, int& y) {
-  driver_to_window(fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(), x, y);
+bool cursor_phase(double now) {
+  return !sdl.cursor_blinks || std::fmod(now, 2 * cursor_blink_phase) < cursor_blink_phase;
 }
 
-// Whether what the window shows is out of date.
+const std::vector<std::uint32_t>& frame_to_show(double now) {
+  return cursor_phase(now) ? sdl.pixels_on : sdl.pixels_off;
+}
+
+// The window pixel of the pointer's tip, or false when the pointer is hidden.
+bool pointer_position(int& x, int& y) {
+  if (!mouse_driver_pointer_shown()) return false;
+  driver_to_window(sdl.canvas.fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(),
+                   x, y);
+  return true;
+}
+
 bool picture_changed(double now) {
-  refresh_picture();
-  if (sdl.needs_present || cursor_phase(now) != sdl.cursor_phase_shown) return true;
-  const bool shown = mouse_driver_pointer_shown();
-  if (shown != sdl.pointer_shown) return true;
-  if (!shown) return false;
+  render_if_changed();
+  if (sdl.repaint_all || sdl.shown_version != sdl.frame_rendered || sdl.shown_phase != cursor_phase(now)) return true;
   int x = 0, y = 0;
-  pointer_in_window(picture_place(), x, y);
-  return x != sdl.pointer_x || y != sdl.pointer_y;
+  const bool pointer = pointer_position(x, y);
+  return pointer != sdl.pointer_drawn || (pointer && (x != sdl.pointer_x || y != sdl.pointer_y));
 }
 
 void present(double now) {
-  refresh_picture();
-  const fit_rect fit = picture_place();
-  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(sdl.renderer);
-  const bool phase = cursor_phase(now);
-  const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
-  SDL_RenderCopy(sdl.renderer, sdl.frames[phase ? 1 : 0], nullptr, &target);
-
-  sdl.pointer_shown = mouse_driver_pointer_shown();
-  if (sdl.pointer_shown) {
-    pointer_in_window(fit, sdl.pointer_x, sdl.pointer_y);
-    // The arrow grows with the picture, one arrow pixel a screen pixel.
-    const int scale = std::max(1, fit.w / 640);
-    const SDL_Rect arrow{sdl.pointer_x, sdl.pointer_y, pointer_arrow_width * scale, pointer_arrow_height * scale};
-    SDL_RenderCopy(sdl.renderer, sdl.arrow, nullptr, &arrow);
+  render_if_changed();
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+  if (surface == nullptr) return;
+  if (surface->w != sdl.canvas.width || surface->h != sdl.canvas.height) {
+    canvas_resize(sdl.canvas, surface->w, surface->h);
+    sdl.repaint_all = true;
   }
-  SDL_RenderPresent(sdl.renderer);
-  sdl.cursor_phase_shown = phase;
-  sdl.needs_present = false;
+  const std::vector<std::uint32_t>& frame = frame_to_show(now);
+  pixel_rect changed;
+  if (sdl.repaint_all || sdl.shown.size() != frame.size()) {
+    changed = pixel_rect{0, 0, sdl.canvas.width, sdl.canvas.height};
+    sdl.shown = frame;
+  } else if (sdl.shown_version != sdl.frame_rendered) {
+    // `shown` may differ from the window by the cursor's blink: that area is painted too.
+    const pixel_rect area = rect_union(frame_change(sdl.shown, frame, sdl.frame_w, sdl.frame_h), sdl.shown_cursor_box);
+    changed = window_area_of(sdl.canvas, area, sdl.frame_w, sdl.frame_h);
+    sdl.shown = frame;
+  } else {
+    changed = window_area_of(sdl.canvas, sdl.cursor_box, sdl.frame_w, sdl.frame_h);  // a blink
+  }
+  sdl.shown_cursor_box = sdl.cursor_box;
+  // The pointer lies over the picture: its old place is painted afresh and
+  // it is drawn again on top.
+  if (sdl.pointer_drawn) changed = rect_union(changed, sdl.pointer_area);
+  canvas_paint(sdl.canvas, changed, frame, sdl.frame_w, sdl.frame_h);
+  sdl.pointer_drawn = pointer_position(sdl.pointer_x, sdl.pointer_y);
+  if (sdl.pointer_drawn) {
+    const int scale = std::max(1, sdl.canvas.fit.w / 640);  // the arrow grows with the picture
+    sdl.pointer_area = canvas_draw_pointer(sdl.canvas, sdl.pointer_x, sdl.pointer_y, scale);
+    changed = rect_union(changed, sdl.pointer_area);
+  }
+  if (!changed.empty()) {
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(sdl.canvas.pixels.data(), sdl.canvas.width,
+                                                             sdl.canvas.height, 32, sdl.canvas.width * 4,
+                                                             SDL_PIXELFORMAT_RGB888);
+    if (source != nullptr) {
+      SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
+      SDL_BlitSurface(source, &area, surface, &area);
+      SDL_FreeSurface(source);
+      SDL_UpdateWindowSurfaceRects(sdl.window, &area, 1);
+    }
+  }
+  sdl.shown_version = sdl.frame_rendered;
+  sdl.shown_phase = cursor_phase(now);
+  sdl.repaint_all = false;
   sdl.last_present = now_seconds();
 }
 
@@ -204,23 +196,6 @@ double next_due(double now) {
     due = std::min(due, phase_end);
   }
   return due;
-}
-
-SDL_Texture* make_arrow_texture() {
-  std::vector<std::uint32_t> pixels(pointer_arrow_width * pointer_arrow_height);
-  for (int y = 0; y < pointer_arrow_height; ++y) {
-    for (int x = 0; x < pointer_arrow_width; ++x) {
-      const arrow_pixel p = pointer_arrow_at(x, y);
-      pixels[y * pointer_arrow_width + x] =
-          p == arrow_pixel::fill ? 0xFFFFFFFFu : p == arrow_pixel::outline ? 0xFF000000u : 0x00000000u;
-    }
-  }
-  SDL_Texture* texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                           pointer_arrow_width, pointer_arrow_height);
-  if (texture == nullptr) return nullptr;
-  SDL_UpdateTexture(texture, nullptr, pixels.data(), pointer_arrow_width * static_cast<int>(sizeof(std::uint32_t)));
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return texture;
 }
 
 // ---- keyboard ----
@@ -283,7 +258,7 @@ int extended_scan_code(SDL_Keycode key) {
 void toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  sdl.needs_present = true;
+  sdl.repaint_all = true;
 }
 
 void key_down(const SDL_KeyboardEvent& event) {
@@ -369,21 +344,20 @@ void follow_program_moves() {
   sdl.program_moves_followed = moves;
   if (SDL_GetMouseFocus() != sdl.window) return;  // the hand is elsewhere: leave the desktop's pointer alone
   int x = 0, y = 0;
-  pointer_in_window(picture_place(), x, y);
-  output_to_event(x, y);
+  driver_to_window(sdl.canvas.fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(),
+                   x, y);
   SDL_WarpMouseInWindow(sdl.window, x, y);
 }
 
 void pointer_moved(int window_x, int window_y) {
-  int x = window_x, y = window_y;
-  event_to_output(x, y);
+  const fit_rect& fit = sdl.canvas.fit;
   int driver_x = 0, driver_y = 0;
-  window_to_driver(picture_place(), x, y, mouse_driver_width(), mouse_driver_height(), driver_x, driver_y);
+  window_to_driver(fit, window_x, window_y, mouse_driver_width(), mouse_driver_height(), driver_x, driver_y);
   mouse_driver_move(driver_x, driver_y);
   // Held inside the program's range, the real pointer stops at its edge too.
   if (mouse_driver_x() != driver_x || mouse_driver_y() != driver_y) {
-    pointer_in_window(picture_place(), x, y);
-    output_to_event(x, y);
+    int x = 0, y = 0;
+    driver_to_window(fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(), x, y);
     if (x != window_x || y != window_y) SDL_WarpMouseInWindow(sdl.window, x, y);
   }
 }
@@ -460,7 +434,13 @@ void handle(const SDL_Event& event) {
     case SDL_QUIT: host_exit(0);
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) host_exit(0);
-      sdl.needs_present = true;  // resized, exposed or restored
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // The picture moves at once, so that pointer motion maps onto its new place.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(sdl.window, &width, &height);
+        canvas_resize(sdl.canvas, width, height);
+      }
+      sdl.repaint_all = true;  // resized, exposed or restored
       break;
     case SDL_KEYDOWN: key_down(event.key); break;
     case SDL_KEYUP: keep_shift_bits_current(); break;
@@ -514,14 +494,11 @@ bool open_window() {
                                 SDL_WINDOW_RESIZABLE);
   if (sdl.window == nullptr) return false;
   SDL_SetWindowMinimumSize(sdl.window, 320, 240);
-  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_ACCELERATED);
-  if (sdl.renderer == nullptr) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-  if (sdl.renderer == nullptr) return false;
+  canvas_resize(sdl.canvas, 640 * scale, 480 * scale);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0) {
     sdl.refresh_interval = 1.0 / mode.refresh_rate;
   }
-  sdl.arrow = make_arrow_texture();
   SDL_ShowCursor(SDL_DISABLE);  // the game draws its own pointer, when it shows one
   return true;
 }
@@ -561,12 +538,10 @@ void host_mouse_reading() {
 }
 
 void host_flash() {
-  // The frame before stays up for a refresh of its own, so that a flash
-  // and the change back are each seen.
+  // Shown at once, but only after the frame before has had a display
+  // refresh of its own: a flash and the change back are each seen.
   sleep_seconds(sdl.last_present + sdl.refresh_interval - now_seconds());
-  SDL_RenderSetVSync(sdl.renderer, 1);
   present(now_seconds());
-  SDL_RenderSetVSync(sdl.renderer, 0);
 }
 
 void host_play_tone(double start, double frequency_hz, double ticks) {
@@ -603,8 +578,10 @@ void host_exit(int code) {
 }
 
 int main(int, char**) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The window's own pixels, updated rectangle by rectangle: a blinking
+  // cursor or a moving pointer then costs little, with or without a
+  // graphics processor.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());
     return 1;
