@@ -29,6 +29,14 @@ void window_to_driver(const fit_rect& fit, int wx, int wy, int width, int height
 }
 
 void driver_to_window(const fit_rect& fit, int x, int y, int width, int height, int& wx, int& wy) {
-  wx = fit.x + static_cast<int>((static_cast<std::int64_t>(2 * x + 1) * fit.w) / (2 * width));
-  wy = fit.y + static_cast<int>((static_cast<std::int64_t>(2 * y + 1) * fit.h) / (2 * height));
+  // The middle of the window pixels that map back onto this driver pixel.
+  const auto middle = [](int index, int size, int window_size) {
+    const auto first = [&](int i) {
+      return static_cast<int>((static_cast<std::int64_t>(i) * window_size + size - 1) / size);
+    };
+    const int from = first(index), to = first(index + 1);
+    return to > from ? (from + to - 1) / 2 : std::min(from, window_size - 1);
+  };
+  wx = fit.x + middle(x, width, fit.w);
+  wy = fit.y + middle(y, height, fit.h);
 }
