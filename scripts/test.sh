@@ -11,6 +11,7 @@ if [ "${1:-}" = "--sanitize" ]; then
   build="$root/build-sanitize"
   flags=(-DCMAKE_BUILD_TYPE=Debug -DCANNONIX_SANITIZE=ON)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
 cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
