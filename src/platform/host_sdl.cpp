@@ -124,8 +124,8 @@ bool pointer_position(int& x, int& y) {
 }
 
 bool picture_changed(double now) {
-  render_if_changed();
-  if (sdl.repaint_all || sdl.shown_version != sdl.frame_rendered || sdl.shown_phase != cursor_phase(now)) return true;
+  // Cheap on purpose: the frame is rendered only when it is presented.
+  if (sdl.repaint_all || sdl.shown_version != frame_version() || sdl.shown_phase != cursor_phase(now)) return true;
   int x = 0, y = 0;
   const bool pointer = pointer_position(x, y);
   return pointer != sdl.pointer_drawn || (pointer && (x != sdl.pointer_x || y != sdl.pointer_y));
@@ -342,6 +342,8 @@ void follow_program_moves() {
   const std::uint64_t moves = mouse_driver_program_moves();
   if (moves == sdl.program_moves_followed) return;
   sdl.program_moves_followed = moves;
+  // Motion from before the program placed the pointer must not undo it.
+  SDL_FlushEvent(SDL_MOUSEMOTION);
   if (SDL_GetMouseFocus() != sdl.window) return;  // the hand is elsewhere: leave the desktop's pointer alone
   int x = 0, y = 0;
   driver_to_window(sdl.canvas.fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(),
@@ -453,9 +455,10 @@ void handle(const SDL_Event& event) {
 }
 
 void pump_events() {
+  SDL_PumpEvents();
+  follow_program_moves();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
-  follow_program_moves();
   close_audio_when_idle(now_seconds());
 }
 
