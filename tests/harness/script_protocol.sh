@@ -54,6 +54,9 @@ echo "echo second" >&3
 read -r -t 20 line <&4 || fail "no second answer"
 grep -q "Cannonix Game Configuration" "$work/t2.txt" || fail "the key did not reach the program"
 echo "key Esc" >&3
+# With the pipe still open the harness must end with the program.
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "the harness waits for more input after the program ended"
 exec 3>&-
 wait "$pid"; code=$?
 pid=""
