@@ -266,9 +266,6 @@ bool host_mouse_installed() { return host.mouse_installed; }
 void host_exit(int code) {
   if (!host.finishing) {
     host.finishing = true;
-    // Standard input is not read past the end: a program driving the game
-    // through a pipe may be waiting for it to exit.
-    host.from_stdin = false;
     headless_finish_script();
   }
   std::fflush(stdout);

@@ -54,11 +54,14 @@ echo "echo second" >&3
 read -r -t 20 line <&4 || fail "no second answer"
 grep -q "Cannonix Game Configuration" "$work/t2.txt" || fail "the key did not reach the program"
 echo "key Esc" >&3
-# With the pipe still open the harness must end with the program.
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the harness waits for more input after the program ended"
+# Commands after the end still run, up to the end of the input.
+echo "text t3.txt" >&3
+echo "echo after the end" >&3
+read -r -t 20 line <&4 || fail "no answer after the end"
+[ "$line" = "after the end" ] || fail "after the end the pipe answered '$line'"
 exec 3>&-
 wait "$pid"; code=$?
 pid=""
 [ "$code" -eq 0 ] || { cat "$work/pipe_err"; fail "piped run ended with $code"; }
+if grep -q '[^ ]' "$work/t3.txt"; then fail "the screen after the end is not empty"; fi
 echo "script protocol: ok"
