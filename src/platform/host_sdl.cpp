@@ -18,8 +18,8 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc_scan_codes.h"
-#include "platform/window_canvas.h"
 #include "platform/speaker_wave.h"
+#include "platform/window_canvas.h"
 #include "shell/main_flow.h"
 
 namespace {

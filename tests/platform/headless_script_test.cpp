@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp437_utf8.h"
+#include "platform/pc_scan_codes.h"
 #include "platform/script_commands.h"
 
 namespace {
@@ -116,6 +117,16 @@ TEST(script_language, malformed_lines_are_refused) {
                            "screen", "expect 2 3", "expect 2 3 ", "type \xe2\x82\xac"}) {
     EXPECT_FALSE(error_of(line).empty()) << line;
   }
+}
+
+TEST(pc_keyboard, alt_keys_have_their_own_scan_codes) {
+  const struct {
+    int character, alt_scan_code;
+  } cases[] = {{'1', 120}, {'2', 121}, {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131},
+               {'q', 16},  {'Q', 16},  {'a', 30},  {'m', 50},  {';', 0},   {' ', 0}};
+  for (const auto& c : cases) EXPECT_EQ(alt_scan_code_of_character(c.character), c.alt_scan_code) << c.character;
+  EXPECT_EQ(scan_code_of_character(0), 0);
+  EXPECT_EQ(scan_code_of_character(130), 0);  // é has no key of its own
 }
 
 TEST(code_page_437, every_code_survives_the_trip_through_utf8) {
