@@ -33,7 +33,7 @@ void ask_to_play_again(bool& quit_program) {
   do {
     wait_event();
     if (game.event_buttons != 0) {
-      game.key_text = game.event_column == 62 ? "y" : game.event_column == 64 ? "n" : "";
+      game.key_text = click_answer(62, 64);
     }
     if (game.key_text == "y") quit_program = false;
     if (game.key_text == "n") quit_program = true;

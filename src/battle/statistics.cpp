@@ -47,7 +47,7 @@ void ask_for_another_round() {
   do {
     wait_event();
     if (game.event_buttons != 0) {
-      game.key_text = game.event_column == 47 ? "y" : game.event_column == 49 ? "n" : "";
+      game.key_text = click_answer(47, 49);
     }
     if (game.key_text == "n") game.quit_set = true;
   } while (game.key_text != "y" && game.key_text != "n");

@@ -59,3 +59,9 @@ void flush_keyboard() {
 }
 
 void clear_shift_state() { poke_byte(keyboard_shift_address, 0); }
+
+std::string click_answer(int yes_column, int no_column) {
+  if (game.event_column == yes_column) return "y";
+  if (game.event_column == no_column) return "n";
+  return std::string();
+}

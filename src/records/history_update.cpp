@@ -154,15 +154,13 @@ void ask_for_rankings() {
   mouse_move_to(20, 62);
   for (;;) {
     wait_event();
-    // Clicks answer only on the letters themselves, not on the slash.
-    bool yes = game.event_buttons != 0 ? game.event_column == 61 : game.key_text == "y";
-    bool no = game.event_buttons != 0 ? game.event_column == 63 : game.key_text == "n";
-    if (yes) {
+    std::string answer = game.event_buttons != 0 ? click_answer(61, 63) : game.key_text;
+    if (answer == "y") {
       game.rankings_shown = true;
       show_scoresheet();
       return;
     }
-    if (no) return;
+    if (answer == "n") return;
   }
 }
 

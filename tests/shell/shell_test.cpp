@@ -30,7 +30,9 @@ TEST_F(shell_test, random_int_covers_its_whole_range_and_nothing_else) {
     for (int i = 0; i < 20000; ++i) ++seen[random_int(c.lo, c.hi)];
     EXPECT_EQ(seen.begin()->first, c.lo);
     EXPECT_EQ(seen.rbegin()->first, c.hi);
-    if (c.hi - c.lo < 200) EXPECT_EQ(static_cast<int>(seen.size()), c.hi - c.lo + 1);
+    if (c.hi - c.lo < 200) {
+      EXPECT_EQ(static_cast<int>(seen.size()), c.hi - c.lo + 1);
+    }
   }
 }
 
