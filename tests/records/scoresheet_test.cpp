@@ -1,6 +1,7 @@
 #include "records/scoresheet.h"
 
 #include <filesystem>
+#include <tuple>
 
 #include "platform/display.h"
 #include "records_fixture.h"
@@ -51,6 +52,11 @@ TEST_F(scoresheet_test, shows_the_frame_headings_and_a_page_of_ranked_records) {
   EXPECT_EQ(screen_text(11, 15, 10), "Rank  Name");
   EXPECT_EQ(screen_text(11, 35, 11), "Played  Won");
   EXPECT_EQ(screen_text(11, 50, 16), "Average  Highest");
+  // Frame and separators in blue, column headings in brown, all on black.
+  for (auto [row, column, attribute] : {std::tuple{9, 13, 1}, {24, 67, 1}, {12, 40, 1}, {22, 67, 1}, {10, 17, 6},
+                                        {10, 55, 6}, {11, 15, 6}, {11, 65, 6}}) {
+    EXPECT_EQ(cell_attribute(row, column), attribute) << row << " " << column;
+  }
 
   EXPECT_EQ(screen_text(13, 15, 49), data_row("  1", "ANN", "       4      1       26       40"));
   EXPECT_EQ(screen_text(15, 15, 49), data_row("  3", "CAROL", "       2      1       19       30"));
