@@ -168,20 +168,17 @@ void write_configuration() {
 // file is missing, empty or short (a file that was there is then deleted), or
 // cannot be opened (it is then left alone).
 bool read_configuration_file(const std::string& name) {
-  int file = free_file_number();
-  // Opening as a record file creates an empty file when there is none, so
-  // a missing file and an empty one are the same case.
-  if (!open_records(file, name, 1)) return false;
-  long length = file_length(file);
-  close_file(file);
+  // Read-only access is enough to take the settings: a file the player made
+  // read-only still counts. A missing file and an empty one are the same case.
   int lines_read = 0;
-  if (length > 0) {
+  if (file_exists(name)) {
+    int file = free_file_number();
     if (!open_lines(file, name, "input")) return false;
     while (lines_read < 3 && !at_end(file)) game.config_lines[++lines_read] = read_line(file);
     close_file(file);
   }
   if (lines_read == 3) return true;
-  delete_file(name);
+  if (file_exists(name)) delete_file(name);
   return false;
 }
 
