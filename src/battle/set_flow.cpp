@@ -16,7 +16,8 @@ namespace {
 constexpr int rounds_in_a_set = 10;
 
 void ask_to_play_again(bool& quit_program) {
-  // The rankings leave their box on rows 19..21; the prompt then goes below it.
+  // After the rankings the scoresheet fills rows 9..24: the prompt sits two
+  // rows lower, over the scoresheet's bottom rows.
   int prompt_row = 19;
   if (game.rankings_shown) {
     game.rankings_shown = false;
