@@ -7,42 +7,15 @@
 # Usage: bash battle_set.sh <path of cannonix-headless>
 set -uo pipefail
 game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-work="$(mktemp -d)"
-pid=""
-trap 'exec 3>&- 4<&- 2>/dev/null; [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL ($run_name): $*"
-  [ -f "$work/screen.txt" ] && cat "$work/screen.txt"
-  [ -f "$work/err" ] && cat "$work/err"
-  exit 1
-}
-
-send() { echo "$1" >&3; }
-# The screen's text as it stands when the program next waits for input.
-look() {
-  looks=$((looks + 1))
-  send "text $work/screen.txt"
-  send "echo looked $looks"
-  local line
-  read -r -t 120 line <&4 || fail "no answer from the program (look $looks)"
-  [ "$line" = "looked $looks" ] || fail "unexpected output '$line'"
-}
-shows() { grep -qF -- "$1" "$work/screen.txt"; }
-row_shows() { sed -n "$1p" "$work/screen.txt" | grep -qF -- "$2"; }
-state_value() { sed -n "s/^$1=//p" "$work/state.txt"; }
+source "$(dirname "${BASH_SOURCE[0]}")/lib/pipe_driver.bash"
 
 play_a_set() {  # play_a_set NAME VIDEO(EGA|VGA) [OPTIONS...]
   run_name="$1"
   local video="$2"
   shift 2
-  rm -rf "$work/play" "$work/to_game" "$work/from_game" "$work/screen.txt" "$work/final.txt"
+  rm -rf "$work/play" "$work/screen.txt" "$work/final.txt"
   mkdir "$work/play"
-  mkfifo "$work/to_game" "$work/from_game"
-  "$game" --dir "$work/play" --seed 11 --max-seconds 100000 "$@" - \
-    < "$work/to_game" > "$work/from_game" 2> "$work/err" &
-  pid=$!
-  exec 3> "$work/to_game" 4< "$work/from_game"
-  looks=0
+  start_game "$work/play" --seed 11 --max-seconds 100000 "$@"
 
   look; shows "Press any key to continue" || fail "no title screen"
   send "key Space"
@@ -98,11 +71,7 @@ play_a_set() {  # play_a_set NAME VIDEO(EGA|VGA) [OPTIONS...]
   # "n" ends the program: the last dump is taken after the shutdown.
   send "key n"
   send "text $work/final.txt"
-  exec 3>&-
-  wait "$pid"
-  local code=$?
-  pid=""
-  exec 4<&-
+  end_game
   [ "$code" -eq 0 ] || fail "the program ended with $code"
   [ -f "$work/final.txt" ] || fail "no screen dump after the answer n"
   ! grep -q '[^[:space:]]' "$work/final.txt" || fail "the screen is not empty after the answer n"

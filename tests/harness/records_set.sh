@@ -8,15 +8,7 @@
 # Usage: bash records_set.sh <path of cannonix-headless>
 set -uo pipefail
 game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-work="$(mktemp -d)"
-pid=""
-trap 'exec 3>&- 4<&- 2>/dev/null; [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*"
-  [ -f "$work/screen.txt" ] && cat "$work/screen.txt"
-  [ -f "$work/err" ] && cat "$work/err"
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/pipe_driver.bash"
 
 # records FILE NAME PLAYED WON AVERAGE HIGHEST ...: writes 18-byte records.
 records() {
@@ -37,26 +29,7 @@ mkdir "$work/play"
 records "$work/play/Cannonix.Dat" CAROL 10 5 50 60 ALICE 3 1 25 40 DAVE 2 0 10 10
 printf 'left over from a power cut, longer than any new copy of the history' > "$work/play/Temp.Dat"
 
-mkfifo "$work/to_game" "$work/from_game"
-"$game" --dir "$work/play" --seed 2 --max-seconds 100000 - < "$work/to_game" > "$work/from_game" 2> "$work/err" &
-pid=$!
-exec 3> "$work/to_game" 4< "$work/from_game"
-
-send() { echo "$1" >&3; }
-looks=0
-# The screen's text and the game's state as they stand at the next wait for input.
-look() {
-  looks=$((looks + 1))
-  send "text $work/screen.txt"
-  send "state $work/state.txt"
-  send "echo looked $looks"
-  local line
-  read -r -t 120 line <&4 || fail "no answer from the program (look $looks)"
-  [ "$line" = "looked $looks" ] || fail "unexpected output '$line'"
-}
-shows() { grep -qF -- "$1" "$work/screen.txt"; }
-row_shows() { sed -n "$1p" "$work/screen.txt" | grep -qF -- "$2"; }
-state_value() { sed -n "s/^$1=//p" "$work/state.txt"; }
+start_game "$work/play" --seed 2 --max-seconds 100000
 
 look; shows "Press any key to continue" || fail "no title screen"
 send "key Space"
@@ -166,10 +139,7 @@ look
 row_shows 22 "Do you wish to play another set of 10 games?  y/n" || fail "the play-again prompt is not below the scoresheet"
 
 send "key n"
-exec 3>&-
-wait "$pid"
-code=$?
-pid=""
+end_game
 [ "$code" -eq 0 ] || fail "the program ended with $code"
 [ -e "$work/play/Temp.Dat" ] && fail "a scratch file is left behind"
 same_file "$work/expected.dat" "$work/play/Cannonix.Dat" "the history changed after the scoresheet"
