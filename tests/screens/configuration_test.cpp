@@ -108,11 +108,6 @@ TEST_F(configuration_test, draws_the_screen_and_enter_writes_the_defaults_when_t
   EXPECT_EQ(game.game_speed, 50);
 
   const std::string divider = chars(204) + chars(205, 12) + chars(185);
-  struct cell_text {
-    int row, column;
-    std::string text;
-    int fg, bg;
-  };
   const cell_text cells[] = {
       {1, 1, chars(176), 3, 4},
       {3, 27, "Cannonix ", 14, 1},

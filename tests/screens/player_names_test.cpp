@@ -24,11 +24,6 @@ TEST_F(player_names_test, draws_the_screen_and_both_name_boxes) {
   enter_player_names();
 
   const std::string divider = chars(204) + chars(205, 12) + chars(185);
-  struct cell_text {
-    int row, column;
-    std::string text;
-    int fg, bg;
-  };
   const cell_text cells[] = {
       {1, 1, chars(176), 13, 0},
       {3, 31, chars(201), 3, 1},

@@ -17,6 +17,13 @@
 #include "platform/machine.h"
 #include "shell/main_flow.h"
 
+// A run of text expected on the screen, all in one pair of colours.
+struct cell_text {
+  int row, column;
+  std::string text;
+  int fg, bg;
+};
+
 class screens_test : public testing::Test {
  protected:
   void SetUp() override {

@@ -5,11 +5,6 @@
 
 namespace {
 
-struct cell_text {
-  int row, column;
-  std::string text;
-  int fg, bg;
-};
 
 class title_screen_test : public screens_test {
  protected:
