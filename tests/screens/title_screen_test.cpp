@@ -5,7 +5,6 @@
 
 namespace {
 
-
 class title_screen_test : public screens_test {
  protected:
   void SetUp() override {
