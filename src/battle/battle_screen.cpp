@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/game_state.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
 
 namespace {
 

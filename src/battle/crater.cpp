@@ -1,9 +1,9 @@
 #include "battle/crater.h"
 
+#include "core/game_state.h"
+#include "core/numbers.h"
 #include "platform/devices.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
-#include "shell/numbers.h"
 
 namespace {
 

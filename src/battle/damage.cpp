@@ -4,8 +4,8 @@
 
 #include "battle/flash.h"
 #include "battle/noise.h"
-#include "shell/game_state.h"
-#include "shell/numbers.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shell/game_state.h"
-#include "shell/numbers.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "battle/gun_explosion.h"
 
 #include "battle/noise.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
+#include "core/random_int.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
-#include "shell/numbers.h"
-#include "shell/random_int.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "battle/noise.h"
 
+#include "core/numbers.h"
 #include "platform/devices.h"
-#include "shell/numbers.h"
 
 int random_pitch(int f) { return static_cast<int>(round_even(random_real() * f + 37)); }
 

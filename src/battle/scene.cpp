@@ -5,9 +5,9 @@
 #include <string>
 
 #include "battle/ground.h"
+#include "core/game_state.h"
+#include "core/random_int.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
-#include "shell/random_int.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include "battle/turn.h"
 #include "console/boxes.h"
 #include "console/events.h"
-#include "mouse/mouse.h"
+#include "console/mouse.h"
+#include "core/game_state.h"
+#include "core/random_int.h"
 #include "platform/display.h"
 #include "records/history_update.h"
-#include "shell/game_state.h"
-#include "shell/random_int.h"
 
 namespace {
 

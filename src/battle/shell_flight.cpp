@@ -5,10 +5,10 @@
 #include "battle/flash.h"
 #include "battle/noise.h"
 #include "battle/shell_impact.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
 #include "platform/devices.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
-#include "shell/numbers.h"
 
 namespace {
 

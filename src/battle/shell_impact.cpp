@@ -5,9 +5,9 @@
 #include "battle/flash.h"
 #include "battle/gun_explosion.h"
 #include "battle/noise.h"
-#include "battle/sound_cues.h"
+#include "console/sound_cues.h"
+#include "core/game_state.h"
 #include "platform/devices.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "battle/sound_cues.h"
 #include "console/boxes.h"
 #include "console/events.h"
-#include "mouse/mouse.h"
+#include "console/mouse.h"
+#include "console/sound_cues.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
 #include "platform/devices.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
-#include "shell/numbers.h"
 
 namespace {
 

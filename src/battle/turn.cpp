@@ -4,12 +4,12 @@
 
 #include "battle/battle_screen.h"
 #include "battle/shell_flight.h"
-#include "battle/sound_cues.h"
 #include "console/events.h"
-#include "mouse/mouse.h"
+#include "console/mouse.h"
+#include "console/sound_cues.h"
+#include "core/game_state.h"
+#include "core/random_int.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
-#include "shell/random_int.h"
 
 namespace {
 

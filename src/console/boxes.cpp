@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "core/game_state.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
 
 namespace {
 

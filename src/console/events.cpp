@@ -3,9 +3,9 @@
 #include <string>
 
 #include "console/letter_case.h"
-#include "mouse/mouse.h"
+#include "console/mouse.h"
+#include "core/game_state.h"
 #include "platform/devices.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "battle/sound_cues.h"
 #include "console/events.h"
+#include "console/sound_cues.h"
+#include "core/game_state.h"
 #include "platform/devices.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
 
 namespace {
 

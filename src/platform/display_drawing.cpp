@@ -5,7 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/display_state.h"
-#include "shell/numbers.h"
+#include "platform/rounding.h"
 
 void draw_pixel_line(long x1, long y1, long x2, long y2, int color) {
   const long dx = std::labs(x2 - x1);

@@ -4,7 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/display_state.h"
-#include "shell/numbers.h"
+#include "platform/rounding.h"
 
 video_adapter video;
 

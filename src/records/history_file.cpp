@@ -2,8 +2,8 @@
 
 #include <iostream>
 
+#include "core/game_state.h"
 #include "platform/devices.h"
-#include "shell/game_state.h"
 
 void report_history_failure(const std::string& what, const std::string& reason) {
   std::cerr << game.product_name << ": " << what << ": " << reason << '\n';

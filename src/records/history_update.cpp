@@ -9,11 +9,11 @@
 #include "console/boxes.h"
 #include "console/events.h"
 #include "console/letter_case.h"
-#include "mouse/mouse.h"
+#include "console/mouse.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
 #include "platform/display.h"
 #include "records/scoresheet.h"
-#include "shell/game_state.h"
-#include "shell/numbers.h"
 
 // Every history file on players' disks was ranked with 80-bit x87
 // arithmetic; another precision would reorder records with close scores.

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "battle/sound_cues.h"
 #include "console/boxes.h"
 #include "console/events.h"
 #include "console/letter_case.h"
 #include "console/line_editor.h"
-#include "mouse/mouse.h"
+#include "console/mouse.h"
+#include "console/sound_cues.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
 #include "platform/display.h"
 #include "records/history_file.h"
-#include "shell/game_state.h"
-#include "shell/numbers.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "console/boxes.h"
 #include "console/events.h"
 #include "console/letter_case.h"
+#include "console/program_end.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
 #include "platform/devices.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
-#include "shell/numbers.h"
 
 namespace {
 

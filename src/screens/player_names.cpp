@@ -5,13 +5,13 @@
 #include "console/boxes.h"
 #include "console/events.h"
 #include "console/line_editor.h"
+#include "console/program_end.h"
+#include "core/game_state.h"
+#include "core/numbers.h"
 #include "platform/devices.h"
 #include "platform/display.h"
 #include "records/history_file.h"
 #include "records/scoresheet.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
-#include "shell/numbers.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "console/boxes.h"
 #include "console/events.h"
+#include "core/game_state.h"
 #include "platform/display.h"
-#include "shell/game_state.h"
 
 namespace {
 

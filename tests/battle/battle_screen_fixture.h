@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "battle/battle_screen.h"
-#include "mouse/mouse.h"
+#include "console/mouse.h"
+#include "core/game_state.h"
+#include "flow/main_flow.h"
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
 
 // The text shown from (row, column), length characters long.
 inline std::string screen_text(int row, int column, int length) {

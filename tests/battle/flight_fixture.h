@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/game_state.h"
+#include "flow/main_flow.h"
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
 
 class flight_test : public testing::Test {
  protected:

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/ground.h"
-#include "platform/headless.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
+#include "core/game_state.h"
+#include "flow/main_flow.h"
+#include "hosts/headless/headless.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "battle/scene.h"
+#include "core/game_state.h"
+#include "core/random_int.h"
+#include "flow/main_flow.h"
+#include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
-#include "shell/random_int.h"
 
 namespace {
 

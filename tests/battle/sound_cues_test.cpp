@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "battle/sound_cues.h"
-#include "platform/headless.h"
+#include "console/sound_cues.h"
+#include "core/game_state.h"
+#include "flow/main_flow.h"
+#include "hosts/headless/headless.h"
 #include "platform/host.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
 
 namespace {
 

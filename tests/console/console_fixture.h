@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
+#include "core/game_state.h"
+#include "flow/main_flow.h"
+#include "hosts/headless/headless.h"
 
 class console_test : public testing::Test {
  protected:

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/events.h"
+#include "console/mouse.h"
 #include "console_fixture.h"
-#include "mouse/mouse.h"
 #include "platform/devices.h"
 #include "platform/display.h"
 #include "platform/host.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "console/mouse.h"
 #include "console_fixture.h"
-#include "mouse/mouse.h"
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "hosts/headless/headless.h"
 #include "platform/devices.h"
-#include "platform/headless.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "hosts/headless/headless.h"
 #include "platform/devices.h"
-#include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/devices.h"
-#include "platform/headless.h"
 #include "platform/host.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "mouse/mouse.h"
+#include "console/mouse.h"
+#include "core/game_state.h"
+#include "flow/main_flow.h"
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
 #include "records/history_file.h"
-#include "shell/game_state.h"
-#include "shell/main_flow.h"
 
 struct stored_record {
   std::string name;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/game_state.h"
 #include "screens_fixture.h"
-#include "shell/game_state.h"
 
 namespace {
 

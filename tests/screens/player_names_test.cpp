@@ -1,7 +1,7 @@
 #include "screens/player_names.h"
 
+#include "core/game_state.h"
 #include "screens_fixture.h"
-#include "shell/game_state.h"
 
 namespace {
 

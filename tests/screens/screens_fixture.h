@@ -12,10 +12,10 @@
 #include <iterator>
 #include <string>
 
+#include "flow/main_flow.h"
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
-#include "platform/headless.h"
 #include "platform/machine.h"
-#include "shell/main_flow.h"
 
 // A run of text expected on the screen, all in one pair of colours.
 struct cell_text {

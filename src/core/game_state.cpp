@@ -1,0 +1,3 @@
+#include "core/game_state.h"
+
+game_state_table game;

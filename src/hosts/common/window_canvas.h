@@ -1,0 +1,42 @@
+// The window's picture drawn in software: the frame scaled into a canvas of
+// window pixels, repainted only where something changed, with the mouse
+// pointer drawn over it. Without a graphics processor a blinking cursor
+// then costs a cell, not a whole window.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "hosts/common/frame_fit.h"
+
+struct pixel_rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+
+struct window_canvas {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xRRGGBB, row by row
+  fit_rect fit;
+};
+
+// Resizes the canvas to the window and places the picture in it.
+void canvas_resize(window_canvas& canvas, int width, int height);
+
+// The smallest rectangle of frame pixels in which two frames of the same size differ.
+pixel_rect frame_change(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after,
+                        int frame_width, int frame_height);
+
+// The window pixels that show a rectangle of frame pixels.
+pixel_rect window_area_of(const window_canvas& canvas, const pixel_rect& frame_area, int frame_width,
+                          int frame_height);
+
+// Paints a rectangle of the canvas from the frame (black around the picture).
+void canvas_paint(window_canvas& canvas, const pixel_rect& area, const std::vector<std::uint32_t>& frame,
+                  int frame_width, int frame_height);
+
+// Draws the pointer arrow with its tip at (x, y), each arrow pixel `scale`
+// window pixels wide; returns the rectangle it covers (clipped).
+pixel_rect canvas_draw_pointer(window_canvas& canvas, int x, int y, int scale);
+
+pixel_rect rect_union(const pixel_rect& a, const pixel_rect& b);

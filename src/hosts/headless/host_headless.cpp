@@ -1,0 +1,356 @@
+// The headless host: the program runs on a virtual clock that only moves
+// when the program waits, and its input comes from script commands handed
+// over one at a time whenever it looks for input and finds none.
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "hosts/common/png_writer.h"
+#include "hosts/headless/headless.h"
+#include "hosts/headless/script_commands.h"
+#include "platform/cp437_utf8.h"
+#include "platform/devices.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+
+namespace {
+
+// A scripted click or hold: its buttons stay down for `remaining` more
+// pointer readings; `seen` tells whether a reading saw it since the program
+// last looked for input.
+struct scripted_buttons {
+  bool active = false;
+  int remaining = 0;
+  bool seen = false;
+};
+
+struct headless_host {
+  double clock = 0;
+  std::deque<script_command> script;
+  int lines_read = 0;
+  bool from_stdin = false;
+  bool end_when_used_up = false;
+  bool finishing = false;
+  std::vector<played_tone> tones;
+  int flash_count = 0;
+  bool mouse_installed = true;
+  std::uint64_t seed = 1;
+  int year = 2000, month = 1, day = 1, hour = 12, minute = 0, second = 0;
+  double max_seconds = 3600;
+  scripted_buttons buttons;
+};
+
+headless_host host;
+
+// Problems of the script itself (not of the program) end the run with code 3.
+constexpr int script_error_code = 3;
+
+[[noreturn]] void script_error(int line, const std::string& message) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "cannonix-headless: script line %d: %s\n", line, message.c_str());
+  std::exit(script_error_code);
+}
+
+void add_line(const std::string& line) {
+  ++host.lines_read;
+  std::vector<script_command> commands;
+  std::string error;
+  if (!parse_script_line(line, host.lines_read, commands, error)) script_error(host.lines_read, error);
+  host.script.insert(host.script.end(), commands.begin(), commands.end());
+}
+
+// The next command, reading one more line from standard input only when the
+// queue is empty; nullptr when the script is used up.
+script_command* next_command() {
+  while (host.script.empty() && host.from_stdin) {
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      host.from_stdin = false;
+      break;
+    }
+    add_line(line);
+  }
+  return host.script.empty() ? nullptr : &host.script.front();
+}
+
+void advance_clock(double t) {
+  if (t <= host.clock) return;
+  if (t > host.max_seconds) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cannonix-headless: virtual time passed %g seconds\n", host.max_seconds);
+    std::exit(2);
+  }
+  host.clock = t;
+}
+
+bool write_text_file(const std::string& path, const std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  return std::fclose(file) == 0 && written;
+}
+
+std::string tones_listing() {
+  std::string out;
+  char line[96];
+  for (const played_tone& t : host.tones) {
+    std::snprintf(line, sizeof line, "%.6f %g %g\n", t.start, t.frequency_hz, t.ticks);
+    out += line;
+  }
+  return out;
+}
+
+// The game's own dump, registered by the program's main: the host knows the
+// machine, not the game above it.
+void (*state_writer)(std::FILE*) = nullptr;
+
+bool write_state_file(const std::string& path) {
+  if (state_writer == nullptr) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  state_writer(file);
+  const bool ok = std::ferror(file) == 0;
+  return std::fclose(file) == 0 && ok;
+}
+
+std::string screen_text(int row, int column, std::size_t length) {
+  std::string shown;
+  for (std::size_t i = 0; i < length && column + static_cast<int>(i) <= 80; ++i) {
+    shown += static_cast<char>(cell_character(row, column + static_cast<int>(i)));
+  }
+  return shown;
+}
+
+void run_expect(const script_command& command) {
+  const bool on_screen = command.row <= text_rows();
+  const std::string shown = on_screen ? screen_text(command.row, command.column, command.text.size()) : "";
+  if (shown == command.text) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "cannonix-headless: script line %d: expected \"%s\" at %d %d, the screen shows \"%s\"\n",
+               command.line, cp437_string_to_utf8(command.text).c_str(), command.row, command.column,
+               cp437_string_to_utf8(shown).c_str());
+  std::exit(1);
+}
+
+// Output and check commands; every file is closed before the next command.
+void run_output(const script_command& command) {
+  bool written = true;
+  switch (command.kind) {
+    case script_kind::screen: written = headless_write_screen_png(command.text); break;
+    case script_kind::text: written = write_text_file(command.text, headless_text_dump()); break;
+    case script_kind::colors: written = write_text_file(command.text, headless_colors_dump()); break;
+    case script_kind::state: written = write_state_file(command.text); break;
+    case script_kind::tones: written = write_text_file(command.text, tones_listing()); break;
+    case script_kind::expect: run_expect(command); break;
+    case script_kind::echo:
+      std::fputs(command.text.c_str(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+      break;
+    default: break;
+  }
+  if (!written) script_error(command.line, "cannot write \"" + command.text + "\"");
+}
+
+void release_buttons() {
+  host.buttons = scripted_buttons{};
+  mouse_driver_buttons(0);
+}
+
+// Pixel of a text cell's middle in the driver's coordinates: 8 pixel rows a
+// text row in the 640 x 200 text-mode space, the cell height in a graphics mode.
+void point_at_cell(int row, int column) {
+  const int mode = screen_mode();
+  const int height = mode == 12 ? 16 : mode == 9 ? 14 : 8;
+  mouse_driver_move((column - 1) * 8 + 4, (row - 1) * height + height / 2);
+}
+
+void press_buttons(const script_command& command) {
+  point_at_cell(command.row, command.column);
+  mouse_driver_buttons(command.buttons);
+  host.buttons.active = true;
+  host.buttons.remaining = command.readings;
+  host.buttons.seen = false;
+}
+
+[[noreturn]] void script_used_up() {
+  if (host.end_when_used_up) host_exit(0);
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "headless host: the program waits for input but the script is used up "
+               "(supply all input before the program runs)\n");
+  std::abort();
+}
+
+}  // namespace
+
+// ---- host.h ----
+
+double host_now() { return host.clock; }
+
+void host_wait_until(double t) { advance_clock(t); }
+
+void host_input_needed() {
+  if (host.buttons.active) {
+    if (host.buttons.seen) {
+      // A reading saw the buttons: let the program act on them before the
+      // next command arrives, or a key would come while a button is down.
+      host.buttons.seen = false;
+      if (host.buttons.remaining == 0) release_buttons();
+      return;
+    }
+    // No reading saw them since the program last looked: the click is lost,
+    // as on a screen that reads only keys.
+    release_buttons();
+  }
+  for (;;) {
+    script_command* command = next_command();
+    if (command == nullptr) script_used_up();
+    const script_command current = *command;
+    host.script.pop_front();
+    if (!is_input_command(current)) {
+      run_output(current);
+      continue;
+    }
+    switch (current.kind) {
+      case script_kind::key: keyboard_push(current.character, current.scan_code); break;
+      case script_kind::click: press_buttons(current); break;
+      case script_kind::wait: advance_clock(host.clock + current.seconds); break;
+      default: break;
+    }
+    return;
+  }
+}
+
+void host_mouse_reading() {
+  if (host.buttons.active) {
+    if (host.buttons.remaining > 0) {
+      --host.buttons.remaining;
+      host.buttons.seen = true;
+      return;
+    }
+    release_buttons();
+  }
+  // A click that comes next is pressed for this very reading.
+  script_command* command = next_command();
+  if (command == nullptr || command->kind != script_kind::click) return;
+  const script_command current = *command;
+  host.script.pop_front();
+  press_buttons(current);
+  --host.buttons.remaining;
+  host.buttons.seen = true;
+}
+
+void host_flash() { ++host.flash_count; }
+
+void host_play_tone(double start, double frequency_hz, double ticks) {
+  host.tones.push_back(played_tone{start, frequency_hz, ticks});
+}
+
+double host_tone_lookahead() { return 0; }
+
+double host_start_seconds_since_midnight() { return host.hour * 3600.0 + host.minute * 60.0 + host.second; }
+
+void host_start_date(int& year, int& month, int& day) {
+  year = host.year;
+  month = host.month;
+  day = host.day;
+}
+
+bool host_fixed_seed(std::uint64_t& seed) {
+  seed = host.seed;
+  return true;
+}
+
+bool host_mouse_installed() { return host.mouse_installed; }
+
+void host_exit(int code) {
+  if (!host.finishing) {
+    host.finishing = true;
+    headless_finish_script();
+  }
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+// ---- headless.h ----
+
+void headless_reset() {
+  host = headless_host{};
+  // The machine behind the host starts afresh too: a speaker still busy or a
+  // key left in the buffer would leak from one test into the next.
+  devices_reset();
+}
+
+void headless_set_mouse_installed(bool installed) { host.mouse_installed = installed; }
+
+void headless_set_seed(std::uint64_t seed) { host.seed = seed; }
+
+void headless_set_start_clock(int year, int month, int day, int hour, int minute, int second) {
+  host.year = year;
+  host.month = month;
+  host.day = day;
+  host.hour = hour;
+  host.minute = minute;
+  host.second = second;
+}
+
+void headless_set_max_seconds(double seconds) { host.max_seconds = seconds; }
+
+void headless_add_script_line(const std::string& line) { add_line(line); }
+
+void headless_add_script(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) add_line(line);
+}
+
+void headless_read_script_from_stdin() { host.from_stdin = true; }
+
+void headless_set_end_when_script_used_up(bool end_program) { host.end_when_used_up = end_program; }
+
+void headless_finish_script() {
+  // Input can no longer reach the program; the outputs and checks still run.
+  while (script_command* command = next_command()) {
+    const script_command current = *command;
+    host.script.pop_front();
+    if (!is_input_command(current)) run_output(current);
+  }
+}
+
+const std::vector<played_tone>& headless_tones() { return host.tones; }
+
+int headless_flash_count() { return host.flash_count; }
+
+bool headless_write_screen_png(const std::string& path) {
+  std::vector<std::uint32_t> pixels;
+  // The cursor in its visible phase, so that a picture shows where it is.
+  render_frame(pixels, true);
+  return write_png_file(path, frame_width(), frame_height(), pixels);
+}
+
+std::string headless_text_dump() {
+  std::string out;
+  for (int row = 1; row <= text_rows(); ++row) {
+    for (int column = 1; column <= 80; ++column) out += cp437_to_utf8(cell_character(row, column));
+    out += '\n';
+  }
+  return out;
+}
+
+std::string headless_colors_dump() {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (int row = 1; row <= text_rows(); ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const int attribute = cell_attribute(row, column);
+      out += digits[attribute & 15];
+      out += digits[(attribute >> 4) & 15];
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+void headless_set_state_writer(void (*writer)(std::FILE* out)) { state_writer = writer; }

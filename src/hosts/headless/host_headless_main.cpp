@@ -1,0 +1,107 @@
+// cannonix-headless: the game on a virtual clock, driven by a script.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "flow/main_flow.h"
+#include "flow/state_dump.h"
+#include "hosts/headless/headless.h"
+
+namespace {
+
+constexpr int usage_error_code = 3;
+
+[[noreturn]] void usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "cannonix-headless: %s\n"
+               "usage: cannonix-headless [--seed N] [--no-mouse] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
+               "                         [--dir DIR] [--max-seconds S] SCRIPT\n"
+               "SCRIPT '-' reads the commands from standard input, one when it is needed.\n",
+               problem.c_str());
+  std::exit(usage_error_code);
+}
+
+bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+bool parse_clock(const std::string& text, int (&parts)[6]) {
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts[0], &parts[1], &parts[2], &parts[3],
+                  &parts[4], &parts[5], &tail) != 6) {
+    return false;
+  }
+  static const int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = parts[0], month = parts[1], day = parts[2];
+  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
+  const int days = month_days[month - 1] + (month == 2 && leap_year(year) ? 1 : 0);
+  return day <= days && parts[3] >= 0 && parts[3] < 24 && parts[4] >= 0 && parts[4] < 60 && parts[5] >= 0 &&
+         parts[5] < 60;
+}
+
+const char* value_of(int argc, char** argv, int& i) {
+  if (i + 1 >= argc) usage(std::string(argv[i]) + " needs a value");
+  return argv[++i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string script_path;
+  std::string directory;
+  headless_reset();
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--seed") {
+      const std::string value = value_of(argc, argv, i);
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
+      if (value.empty() || value[0] == '-' || *end != '\0' || errno != 0) usage("--seed needs a whole number");
+      headless_set_seed(seed);
+    } else if (option == "--no-mouse") {
+      headless_set_mouse_installed(false);
+    } else if (option == "--clock") {
+      int parts[6];
+      if (!parse_clock(value_of(argc, argv, i), parts)) usage("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
+      headless_set_start_clock(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
+    } else if (option == "--dir") {
+      directory = value_of(argc, argv, i);
+    } else if (option == "--max-seconds") {
+      const std::string value = value_of(argc, argv, i);
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (value.empty() || *end != '\0' || !(seconds >= 0)) usage("--max-seconds needs a number of seconds");
+      headless_set_max_seconds(seconds);
+    } else if (option.size() > 1 && option[0] == '-' && option != "-") {
+      usage("unknown option " + option);
+    } else if (script_path.empty()) {
+      script_path = option;
+    } else {
+      usage("only one SCRIPT");
+    }
+  }
+  if (script_path.empty()) usage("no SCRIPT");
+
+  // The script file is named from where the harness was started; the files
+  // its commands write land in the program's directory.
+  if (script_path == "-") {
+    headless_read_script_from_stdin();
+  } else {
+    std::ifstream in(script_path, std::ios::binary);
+    if (!in) usage("cannot read " + script_path);
+    std::string line;
+    while (std::getline(in, line)) headless_add_script_line(line);
+  }
+  if (!directory.empty() && chdir(directory.c_str()) != 0) {
+    usage("cannot enter " + directory + ": " + std::strerror(errno));
+  }
+
+  headless_set_state_writer(write_state_dump);
+  headless_set_end_when_script_used_up(true);
+  run_program();
+}

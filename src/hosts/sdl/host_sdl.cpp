@@ -1,0 +1,603 @@
+// The window host: the emulated PC in an SDL2 window. Every wait of the
+// program comes through here; it pumps the window's events, shows the
+// picture when it changed and sleeps until the next thing is due.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flow/main_flow.h"
+#include "hosts/common/frame_fit.h"
+#include "hosts/common/speaker_wave.h"
+#include "hosts/common/window_canvas.h"
+#include "platform/cp437_utf8.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/pc_scan_codes.h"
+
+namespace {
+
+// Shift byte bits as the BIOS keeps them.
+constexpr int shift_right = 0x01;
+constexpr int shift_left = 0x02;
+constexpr int shift_ctrl = 0x04;
+constexpr int shift_alt = 0x08;
+constexpr int lock_scroll = 0x10;
+constexpr int lock_num = 0x20;
+constexpr int lock_caps = 0x40;
+constexpr int lock_insert = 0x80;
+
+constexpr double cursor_blink_phase = 0.25;  // seconds on, then as long off
+constexpr double longest_idle_sleep = 0.5;
+constexpr double audio_idle_close = 2;  // seconds of silence before the sound device is closed
+
+struct window_host {
+  SDL_Window* window = nullptr;
+  window_canvas canvas;
+  bool repaint_all = true;  // the window's own pixels are lost or resized
+
+  std::uint64_t counter_start = 0;
+  double counter_rate = 1;
+  double start_seconds = 0;
+  int year = 2000, month = 1, day = 1;
+
+  // The machine's picture in both cursor phases, and what the window shows.
+  std::uint64_t frame_rendered = ~std::uint64_t{0};
+  int frame_w = 0, frame_h = 0;
+  std::vector<std::uint32_t> pixels_on, pixels_off;
+  bool cursor_blinks = false;
+  pixel_rect cursor_box;             // where the two phases differ
+  pixel_rect shown_cursor_box;
+  std::vector<std::uint32_t> shown;  // the frame last shown, up to the cursor's phase
+  std::uint64_t shown_version = ~std::uint64_t{0};
+  bool shown_phase = true;
+  bool pointer_drawn = false;
+  pixel_rect pointer_area;
+  int pointer_x = -1, pointer_y = -1;  // window pixel of the drawn pointer's tip
+  double last_present = -1;
+  double refresh_interval = 1.0 / 60;
+
+  // Input.
+  int buttons_down = 0;
+  int buttons_unread = 0;  // pressed since the last pointer reading
+  std::uint64_t program_moves_followed = 0;
+  bool skip_keypad_text = false;
+  bool input_arrived = false;
+
+  bool audio_available = false;
+  SDL_AudioDeviceID audio = 0;  // open only while sound is playing or due
+  double sound_until = 0;       // host time the last scheduled tone ends
+  speaker_synth synth;
+  speaker_timeline timeline;
+};
+
+window_host sdl;
+
+double now_seconds() {
+  return static_cast<double>(SDL_GetPerformanceCounter() - sdl.counter_start) / sdl.counter_rate;
+}
+
+void sleep_seconds(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// ---- picture ----
+
+// Renders the machine's picture again when it changed. In text mode both
+// phases of the cursor are kept, so that blinking costs no rendering.
+void render_if_changed() {
+  const std::uint64_t version = frame_version();
+  if (version == sdl.frame_rendered) return;
+  sdl.frame_rendered = version;
+  sdl.frame_w = frame_width();
+  sdl.frame_h = frame_height();
+  render_frame(sdl.pixels_on, true);
+  sdl.cursor_box = pixel_rect{};
+  if (screen_mode() == 0) {
+    render_frame(sdl.pixels_off, false);
+    sdl.cursor_box = frame_change(sdl.pixels_off, sdl.pixels_on, sdl.frame_w, sdl.frame_h);
+  }
+  sdl.cursor_blinks = !sdl.cursor_box.empty();
+}
+
+bool cursor_phase(double now) {
+  return !sdl.cursor_blinks || std::fmod(now, 2 * cursor_blink_phase) < cursor_blink_phase;
+}
+
+const std::vector<std::uint32_t>& frame_to_show(double now) {
+  return cursor_phase(now) ? sdl.pixels_on : sdl.pixels_off;
+}
+
+// The window pixel of the pointer's tip, or false when the pointer is hidden.
+bool pointer_position(int& x, int& y) {
+  if (!mouse_driver_pointer_shown()) return false;
+  driver_to_window(sdl.canvas.fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(),
+                   x, y);
+  return true;
+}
+
+bool picture_changed(double now) {
+  // Cheap on purpose: the frame is rendered only when it is presented.
+  if (sdl.repaint_all || sdl.shown_version != frame_version() || sdl.shown_phase != cursor_phase(now)) return true;
+  int x = 0, y = 0;
+  const bool pointer = pointer_position(x, y);
+  return pointer != sdl.pointer_drawn || (pointer && (x != sdl.pointer_x || y != sdl.pointer_y));
+}
+
+void present(double now) {
+  render_if_changed();
+  SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
+  if (surface == nullptr) return;
+  if (surface->w != sdl.canvas.width || surface->h != sdl.canvas.height) {
+    canvas_resize(sdl.canvas, surface->w, surface->h);
+    sdl.repaint_all = true;
+  }
+  const std::vector<std::uint32_t>& frame = frame_to_show(now);
+  pixel_rect changed;
+  if (sdl.repaint_all || sdl.shown.size() != frame.size()) {
+    changed = pixel_rect{0, 0, sdl.canvas.width, sdl.canvas.height};
+    sdl.shown = frame;
+  } else if (sdl.shown_version != sdl.frame_rendered) {
+    // `shown` may differ from the window by the cursor's blink: that area is painted too.
+    const pixel_rect area = rect_union(frame_change(sdl.shown, frame, sdl.frame_w, sdl.frame_h), sdl.shown_cursor_box);
+    changed = window_area_of(sdl.canvas, area, sdl.frame_w, sdl.frame_h);
+    sdl.shown = frame;
+  } else {
+    changed = window_area_of(sdl.canvas, sdl.cursor_box, sdl.frame_w, sdl.frame_h);  // a blink
+  }
+  sdl.shown_cursor_box = sdl.cursor_box;
+  // The pointer lies over the picture: its old place is painted afresh and
+  // it is drawn again on top.
+  if (sdl.pointer_drawn) changed = rect_union(changed, sdl.pointer_area);
+  canvas_paint(sdl.canvas, changed, frame, sdl.frame_w, sdl.frame_h);
+  sdl.pointer_drawn = pointer_position(sdl.pointer_x, sdl.pointer_y);
+  if (sdl.pointer_drawn) {
+    const int scale = std::max(1, sdl.canvas.fit.w / 640);  // the arrow grows with the picture
+    sdl.pointer_area = canvas_draw_pointer(sdl.canvas, sdl.pointer_x, sdl.pointer_y, scale);
+    changed = rect_union(changed, sdl.pointer_area);
+  }
+  if (!changed.empty()) {
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(sdl.canvas.pixels.data(), sdl.canvas.width,
+                                                             sdl.canvas.height, 32, sdl.canvas.width * 4,
+                                                             SDL_PIXELFORMAT_RGB888);
+    if (source != nullptr) {
+      SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
+      SDL_BlitSurface(source, &area, surface, &area);
+      SDL_FreeSurface(source);
+      SDL_UpdateWindowSurfaceRects(sdl.window, &area, 1);
+    }
+  }
+  sdl.shown_version = sdl.frame_rendered;
+  sdl.shown_phase = cursor_phase(now);
+  sdl.repaint_all = false;
+  sdl.last_present = now_seconds();
+}
+
+// Presents when the picture changed, at most once a display refresh.
+void present_if_due(double now) {
+  if (now < sdl.last_present + sdl.refresh_interval) return;
+  if (picture_changed(now)) present(now);
+}
+
+// The next moment something must be shown: a change waiting for the next
+// refresh, or the cursor's next blink.
+double next_due(double now) {
+  double due = now + longest_idle_sleep;
+  if (picture_changed(now)) due = std::min(due, sdl.last_present + sdl.refresh_interval);
+  if (sdl.cursor_blinks) {
+    const double phase_end = (std::floor(now / cursor_blink_phase) + 1) * cursor_blink_phase;
+    due = std::min(due, phase_end);
+  }
+  return due;
+}
+
+// ---- keyboard ----
+
+void push_key(int character, int scan_code) {
+  keyboard_push(character, scan_code);
+  sdl.input_arrived = true;
+}
+
+void keep_shift_bits_current() {
+  const SDL_Keymod mod = SDL_GetModState();
+  int bits = 0;
+  if (mod & KMOD_RSHIFT) bits |= shift_right;
+  if (mod & KMOD_LSHIFT) bits |= shift_left;
+  if (mod & KMOD_CTRL) bits |= shift_ctrl;
+  if (mod & KMOD_ALT) bits |= shift_alt;
+  keyboard_set_shift_state((keyboard_shift_state() & ~0x0F) | bits);
+}
+
+void toggle_lock(int bit) { keyboard_set_shift_state(keyboard_shift_state() ^ bit); }
+
+// Alt as the PC knew it; AltGr (and Ctrl+Alt, its stand-in) types characters.
+bool alt_held(SDL_Keymod mod) { return (mod & KMOD_ALT) && !(mod & KMOD_MODE) && !(mod & KMOD_CTRL); }
+
+// The keypad's digit keys and their cursor-key meaning, scan codes 71..83.
+bool keypad_key(SDL_Scancode code, int& scan_code, int& digit) {
+  switch (code) {
+    case SDL_SCANCODE_KP_7: scan_code = pc_scan::home; digit = '7'; return true;
+    case SDL_SCANCODE_KP_8: scan_code = pc_scan::up; digit = '8'; return true;
+    case SDL_SCANCODE_KP_9: scan_code = pc_scan::page_up; digit = '9'; return true;
+    case SDL_SCANCODE_KP_4: scan_code = pc_scan::left; digit = '4'; return true;
+    case SDL_SCANCODE_KP_5: scan_code = 76; digit = '5'; return true;
+    case SDL_SCANCODE_KP_6: scan_code = pc_scan::right; digit = '6'; return true;
+    case SDL_SCANCODE_KP_1: scan_code = pc_scan::end; digit = '1'; return true;
+    case SDL_SCANCODE_KP_2: scan_code = pc_scan::down; digit = '2'; return true;
+    case SDL_SCANCODE_KP_3: scan_code = pc_scan::page_down; digit = '3'; return true;
+    case SDL_SCANCODE_KP_0: scan_code = pc_scan::insert; digit = '0'; return true;
+    case SDL_SCANCODE_KP_PERIOD: scan_code = pc_scan::del; digit = '.'; return true;
+    default: return false;
+  }
+}
+
+// Cursor and editing keys, which the BIOS stores with character 0.
+int extended_scan_code(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_HOME: return pc_scan::home;
+    case SDLK_UP: return pc_scan::up;
+    case SDLK_PAGEUP: return pc_scan::page_up;
+    case SDLK_LEFT: return pc_scan::left;
+    case SDLK_RIGHT: return pc_scan::right;
+    case SDLK_END: return pc_scan::end;
+    case SDLK_DOWN: return pc_scan::down;
+    case SDLK_PAGEDOWN: return pc_scan::page_down;
+    case SDLK_INSERT: return pc_scan::insert;
+    case SDLK_DELETE: return pc_scan::del;
+    default: return 0;
+  }
+}
+
+void toggle_full_screen() {
+  const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  sdl.repaint_all = true;
+}
+
+void key_down(const SDL_KeyboardEvent& event) {
+  keep_shift_bits_current();
+  sdl.skip_keypad_text = false;
+  const SDL_Keycode key = event.keysym.sym;
+  const SDL_Keymod mod = static_cast<SDL_Keymod>(event.keysym.mod);
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0 && !(mod & KMOD_ALT);
+  const bool alt = alt_held(mod);
+
+  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
+    if (!event.repeat) toggle_full_screen();
+    return;
+  }
+  if (event.repeat == 0) {
+    if (key == SDLK_NUMLOCKCLEAR) return toggle_lock(lock_num);
+    if (key == SDLK_CAPSLOCK) return toggle_lock(lock_caps);
+    if (key == SDLK_SCROLLLOCK) return toggle_lock(lock_scroll);
+  }
+
+  int scan_code = 0, digit = 0;
+  if (keypad_key(event.keysym.scancode, scan_code, digit)) {
+    // The emulated Num Lock decides, whatever the desktop's own says;
+    // Shift turns it round for the moment, as on the PC.
+    sdl.skip_keypad_text = true;
+    const bool digits = ((keyboard_shift_state() & lock_num) != 0) != shift;
+    if (digits) return push_key(digit, scan_code);
+    if (scan_code == 76) return;  // keypad 5 is no cursor key
+    if (scan_code == pc_scan::insert) toggle_lock(lock_insert);
+    return push_key(0, scan_code);
+  }
+
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return push_key(13, pc_scan::enter);
+    case SDLK_ESCAPE: return push_key(27, pc_scan::escape);
+    case SDLK_BACKSPACE: return push_key(8, pc_scan::backspace);
+    case SDLK_TAB: return shift ? push_key(0, pc_scan::tab) : push_key(9, pc_scan::tab);
+    default: break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    // F1..F10 59..68; with Shift 84.., Ctrl 94.., Alt 104..
+    const int base = alt ? 104 : ctrl ? 94 : shift ? 84 : pc_scan::f1;
+    return push_key(0, base + static_cast<int>(key - SDLK_F1));
+  }
+  if (const int extended = extended_scan_code(key); extended != 0) {
+    if (extended == pc_scan::insert) toggle_lock(lock_insert);
+    return push_key(0, extended);
+  }
+  // Alt and Ctrl with a letter or digit come as key presses, not as text.
+  if (key >= 0 && key < 128) {
+    if (alt) {
+      if (const int code = alt_scan_code_of_character(static_cast<int>(key)); code != 0) push_key(0, code);
+      return;
+    }
+    if (ctrl && key >= 'a' && key <= 'z') {
+      return push_key(static_cast<int>(key - 'a' + 1), scan_code_of_character(static_cast<int>(key)));
+    }
+  }
+}
+
+void text_input(const SDL_TextInputEvent& event) {
+  const SDL_Keymod mod = SDL_GetModState();
+  if (alt_held(mod) || ((mod & KMOD_CTRL) && !(mod & KMOD_ALT))) return;
+  std::string cp437;
+  utf8_to_cp437(event.text, cp437);  // characters the PC cannot show are left out
+  if (sdl.skip_keypad_text && cp437.size() == 1 && std::string("0123456789.,").find(cp437[0]) != std::string::npos) {
+    sdl.skip_keypad_text = false;  // the keypad key was already taken
+    return;
+  }
+  for (const char c : cp437) {
+    const int character = static_cast<unsigned char>(c);
+    push_key(character, scan_code_of_character(character));
+  }
+}
+
+// ---- mouse ----
+
+void follow_program_moves() {
+  const std::uint64_t moves = mouse_driver_program_moves();
+  if (moves == sdl.program_moves_followed) return;
+  sdl.program_moves_followed = moves;
+  // Motion from before the program placed the pointer must not undo it.
+  SDL_FlushEvent(SDL_MOUSEMOTION);
+  if (SDL_GetMouseFocus() != sdl.window) return;  // the hand is elsewhere: leave the desktop's pointer alone
+  int x = 0, y = 0;
+  driver_to_window(sdl.canvas.fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(),
+                   x, y);
+  SDL_WarpMouseInWindow(sdl.window, x, y);
+}
+
+void pointer_moved(int window_x, int window_y) {
+  const fit_rect& fit = sdl.canvas.fit;
+  int driver_x = 0, driver_y = 0;
+  window_to_driver(fit, window_x, window_y, mouse_driver_width(), mouse_driver_height(), driver_x, driver_y);
+  mouse_driver_move(driver_x, driver_y);
+  // Held inside the program's range, the real pointer stops at its edge too.
+  if (mouse_driver_x() != driver_x || mouse_driver_y() != driver_y) {
+    int x = 0, y = 0;
+    driver_to_window(fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(), x, y);
+    if (x != window_x || y != window_y) SDL_WarpMouseInWindow(sdl.window, x, y);
+  }
+}
+
+int button_bit(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    case SDL_BUTTON_MIDDLE: return 4;
+    default: return 0;
+  }
+}
+
+void button_changed(const SDL_MouseButtonEvent& event) {
+  pointer_moved(event.x, event.y);
+  const int bit = button_bit(event.button);
+  if (event.state == SDL_PRESSED) {
+    sdl.buttons_down |= bit;
+    sdl.buttons_unread |= bit;
+  } else {
+    sdl.buttons_down &= ~bit;
+  }
+  // A click shorter than the gap between two readings still reaches the next one.
+  mouse_driver_buttons(sdl.buttons_down | sdl.buttons_unread);
+  sdl.input_arrived = true;
+}
+
+// ---- sound ----
+
+void audio_callback(void*, Uint8* stream, int length) {
+  speaker_render(sdl.synth, reinterpret_cast<std::int16_t*>(stream), length / static_cast<int>(sizeof(std::int16_t)));
+}
+
+// The sound device is open only while there is something to play: an open
+// device wakes its thread a hundred times a second even when silent.
+bool open_audio_device() {
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = audio_callback;
+  SDL_AudioSpec have{};
+  sdl.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (sdl.audio == 0) return false;
+  sdl.synth = speaker_synth{};
+  sdl.synth.rate = have.freq;
+  sdl.synth.ramp_samples = std::max(1, have.freq / 1000);
+  sdl.timeline = speaker_timeline{};
+  SDL_PauseAudioDevice(sdl.audio, 0);
+  return true;
+}
+
+void close_audio_when_idle(double now) {
+  if (sdl.audio == 0 || now < sdl.sound_until + audio_idle_close) return;
+  SDL_LockAudioDevice(sdl.audio);
+  const bool idle = speaker_scheduled_end(sdl.synth) <= sdl.synth.position && sdl.synth.gain <= 0;
+  SDL_UnlockAudioDevice(sdl.audio);
+  if (!idle) return;
+  SDL_CloseAudioDevice(sdl.audio);
+  sdl.audio = 0;
+}
+
+void open_audio() {
+  // No sound device: the game runs silently with the same timing.
+  sdl.audio_available = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && open_audio_device();
+  sdl.sound_until = now_seconds();
+}
+
+// ---- events ----
+
+void handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT: host_exit(0);
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) host_exit(0);
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        // The picture moves at once, so that pointer motion maps onto its new place.
+        int width = 0, height = 0;
+        SDL_GetWindowSize(sdl.window, &width, &height);
+        canvas_resize(sdl.canvas, width, height);
+      }
+      sdl.repaint_all = true;  // resized, exposed or restored
+      break;
+    case SDL_KEYDOWN: key_down(event.key); break;
+    case SDL_KEYUP: keep_shift_bits_current(); break;
+    case SDL_TEXTINPUT: text_input(event.text); break;
+    case SDL_MOUSEMOTION: pointer_moved(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: button_changed(event.button); break;
+    default: break;
+  }
+}
+
+void pump_events() {
+  SDL_PumpEvents();
+  follow_program_moves();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+  close_audio_when_idle(now_seconds());
+}
+
+// Sleeps until `t` or until the window has an event, whichever comes first.
+void sleep_until_event_or(double t) {
+  const double remaining = t - now_seconds();
+  if (remaining <= 0) return;
+  if (remaining >= 0.002) {
+    // Waiting on the event queue wakes at once for input; the last
+    // millisecond is slept precisely.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>((remaining - 0.001) * 1000));
+    return;
+  }
+  sleep_seconds(remaining);
+}
+
+void take_start_clock() {
+  const auto wall = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const double fraction =
+      std::chrono::duration<double>(wall - std::chrono::system_clock::from_time_t(seconds)).count();
+  sdl.start_seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
+  sdl.year = local.tm_year + 1900;
+  sdl.month = local.tm_mon + 1;
+  sdl.day = local.tm_mday;
+}
+
+bool open_window() {
+  // Twice the size of the picture when the desktop has room for it.
+  int scale = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 1280 + 64 && usable.h >= 960 + 64) scale = 2;
+  sdl.window = SDL_CreateWindow("Cannonix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
+                                SDL_WINDOW_RESIZABLE);
+  if (sdl.window == nullptr) return false;
+  SDL_SetWindowMinimumSize(sdl.window, 320, 240);
+  canvas_resize(sdl.canvas, 640 * scale, 480 * scale);
+  SDL_DisplayMode mode{};
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0) {
+    sdl.refresh_interval = 1.0 / mode.refresh_rate;
+  }
+  SDL_ShowCursor(SDL_DISABLE);  // the game draws its own pointer, when it shows one
+  return true;
+}
+
+}  // namespace
+
+// ---- host.h ----
+
+double host_now() { return now_seconds(); }
+
+void host_wait_until(double t) {
+  for (;;) {
+    pump_events();
+    present_if_due(now_seconds());
+    const double now = now_seconds();
+    if (now >= t) return;
+    sleep_until_event_or(std::min(t, next_due(now)));
+  }
+}
+
+void host_input_needed() {
+  pump_events();
+  double now = now_seconds();
+  present_if_due(now);
+  if (!sdl.input_arrived) {
+    sleep_until_event_or(next_due(now));
+    pump_events();
+    present_if_due(now_seconds());
+  }
+  sdl.input_arrived = false;
+}
+
+void host_mouse_reading() {
+  pump_events();
+  mouse_driver_buttons(sdl.buttons_down | sdl.buttons_unread);
+  sdl.buttons_unread = 0;  // this reading sees them; the next one sees the hand
+}
+
+void host_flash() {
+  // Shown at once, but only after the frame before has had a display
+  // refresh of its own: a flash and the change back are each seen.
+  sleep_seconds(sdl.last_present + sdl.refresh_interval - now_seconds());
+  present(now_seconds());
+}
+
+void host_play_tone(double start, double frequency_hz, double ticks) {
+  if (!sdl.audio_available) return;
+  if (sdl.audio == 0 && !open_audio_device()) {
+    sdl.audio_available = false;
+    return;
+  }
+  const double seconds = ticks / 18.2;
+  sdl.sound_until = std::max(sdl.sound_until, start + seconds);
+  SDL_LockAudioDevice(sdl.audio);
+  speaker_play(sdl.timeline, sdl.synth, now_seconds(), start, seconds, frequency_hz);
+  SDL_UnlockAudioDevice(sdl.audio);
+}
+
+double host_tone_lookahead() { return sdl.audio_available ? 0.02 : 0; }
+
+double host_start_seconds_since_midnight() { return sdl.start_seconds; }
+
+void host_start_date(int& year, int& month, int& day) {
+  year = sdl.year;
+  month = sdl.month;
+  day = sdl.day;
+}
+
+bool host_fixed_seed(std::uint64_t&) { return false; }
+
+bool host_mouse_installed() { return true; }
+
+void host_exit(int code) {
+  if (sdl.audio != 0) SDL_CloseAudioDevice(sdl.audio);
+  SDL_Quit();
+  std::exit(code);
+}
+
+int main(int, char**) {
+  // The window's own pixels, updated rectangle by rectangle: a blinking
+  // cursor or a moving pointer then costs little, with or without a
+  // graphics processor.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());
+    return 1;
+  }
+  sdl.counter_start = SDL_GetPerformanceCounter();
+  sdl.counter_rate = static_cast<double>(SDL_GetPerformanceFrequency());
+  take_start_clock();
+  if (!open_window()) {
+    std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());
+    SDL_Quit();
+    return 1;
+  }
+  open_audio();
+  SDL_StartTextInput();
+  run_program();
+}
