@@ -17,22 +17,13 @@
 #include "hosts/common/frame_fit.h"
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
+#include "hosts/sdl/key_translation.h"
 #include "platform/cp437_utf8.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc_scan_codes.h"
 
 namespace {
-
-// Shift byte bits as the BIOS keeps them.
-constexpr int shift_right = 0x01;
-constexpr int shift_left = 0x02;
-constexpr int shift_ctrl = 0x04;
-constexpr int shift_alt = 0x08;
-constexpr int lock_scroll = 0x10;
-constexpr int lock_num = 0x20;
-constexpr int lock_caps = 0x40;
-constexpr int lock_insert = 0x80;
 
 constexpr double cursor_blink_phase = 0.25;  // seconds on, then as long off
 constexpr double longest_idle_sleep = 0.5;
@@ -206,53 +197,8 @@ void push_key(int character, int scan_code) {
 }
 
 void keep_shift_bits_current() {
-  const SDL_Keymod mod = SDL_GetModState();
-  int bits = 0;
-  if (mod & KMOD_RSHIFT) bits |= shift_right;
-  if (mod & KMOD_LSHIFT) bits |= shift_left;
-  if (mod & KMOD_CTRL) bits |= shift_ctrl;
-  if (mod & KMOD_ALT) bits |= shift_alt;
-  keyboard_set_shift_state((keyboard_shift_state() & ~0x0F) | bits);
-}
-
-void toggle_lock(int bit) { keyboard_set_shift_state(keyboard_shift_state() ^ bit); }
-
-// Alt as the PC knew it; AltGr (and Ctrl+Alt, its stand-in) types characters.
-bool alt_held(SDL_Keymod mod) { return (mod & KMOD_ALT) && !(mod & KMOD_MODE) && !(mod & KMOD_CTRL); }
-
-// The keypad's digit keys and their cursor-key meaning, scan codes 71..83.
-bool keypad_key(SDL_Scancode code, int& scan_code, int& digit) {
-  switch (code) {
-    case SDL_SCANCODE_KP_7: scan_code = pc_scan::home; digit = '7'; return true;
-    case SDL_SCANCODE_KP_8: scan_code = pc_scan::up; digit = '8'; return true;
-    case SDL_SCANCODE_KP_9: scan_code = pc_scan::page_up; digit = '9'; return true;
-    case SDL_SCANCODE_KP_4: scan_code = pc_scan::left; digit = '4'; return true;
-    case SDL_SCANCODE_KP_5: scan_code = 76; digit = '5'; return true;
-    case SDL_SCANCODE_KP_6: scan_code = pc_scan::right; digit = '6'; return true;
-    case SDL_SCANCODE_KP_1: scan_code = pc_scan::end; digit = '1'; return true;
-    case SDL_SCANCODE_KP_2: scan_code = pc_scan::down; digit = '2'; return true;
-    case SDL_SCANCODE_KP_3: scan_code = pc_scan::page_down; digit = '3'; return true;
-    case SDL_SCANCODE_KP_0: scan_code = pc_scan::insert; digit = '0'; return true;
-    case SDL_SCANCODE_KP_PERIOD: scan_code = pc_scan::del; digit = '.'; return true;
-    default: return false;
-  }
-}
-
-// Cursor and editing keys, which the BIOS stores with character 0.
-int extended_scan_code(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_HOME: return pc_scan::home;
-    case SDLK_UP: return pc_scan::up;
-    case SDLK_PAGEUP: return pc_scan::page_up;
-    case SDLK_LEFT: return pc_scan::left;
-    case SDLK_RIGHT: return pc_scan::right;
-    case SDLK_END: return pc_scan::end;
-    case SDLK_DOWN: return pc_scan::down;
-    case SDLK_PAGEDOWN: return pc_scan::page_down;
-    case SDLK_INSERT: return pc_scan::insert;
-    case SDLK_DELETE: return pc_scan::del;
-    default: return 0;
-  }
+  const int held = shift_bits_of(SDL_GetModState());
+  keyboard_set_shift_state((keyboard_shift_state() & ~bios_shift::held_keys) | held);
 }
 
 void toggle_full_screen() {
@@ -263,67 +209,15 @@ void toggle_full_screen() {
 
 void key_down(const SDL_KeyboardEvent& event) {
   keep_shift_bits_current();
-  sdl.skip_keypad_text = false;
-  const SDL_Keycode key = event.keysym.sym;
-  const SDL_Keymod mod = static_cast<SDL_Keymod>(event.keysym.mod);
-  const bool shift = (mod & KMOD_SHIFT) != 0;
-  const bool ctrl = (mod & KMOD_CTRL) != 0 && !(mod & KMOD_ALT);
-  const bool alt = alt_held(mod);
-
-  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
-    if (!event.repeat) toggle_full_screen();
-    return;
-  }
-  if (event.repeat == 0) {
-    if (key == SDLK_NUMLOCKCLEAR) return toggle_lock(lock_num);
-    if (key == SDLK_CAPSLOCK) return toggle_lock(lock_caps);
-    if (key == SDLK_SCROLLLOCK) return toggle_lock(lock_scroll);
-  }
-
-  int scan_code = 0, digit = 0;
-  if (keypad_key(event.keysym.scancode, scan_code, digit)) {
-    // The emulated Num Lock decides, whatever the desktop's own says;
-    // Shift turns it round for the moment, as on the PC.
-    sdl.skip_keypad_text = true;
-    const bool digits = ((keyboard_shift_state() & lock_num) != 0) != shift;
-    if (digits) return push_key(digit, scan_code);
-    if (scan_code == 76) return;  // keypad 5 is no cursor key
-    if (scan_code == pc_scan::insert) toggle_lock(lock_insert);
-    return push_key(0, scan_code);
-  }
-
-  switch (key) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return push_key(13, pc_scan::enter);
-    case SDLK_ESCAPE: return push_key(27, pc_scan::escape);
-    case SDLK_BACKSPACE: return push_key(8, pc_scan::backspace);
-    case SDLK_TAB: return shift ? push_key(0, pc_scan::tab) : push_key(9, pc_scan::tab);
-    default: break;
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F10) {
-    // F1..F10 59..68; with Shift 84.., Ctrl 94.., Alt 104..
-    const int base = alt ? 104 : ctrl ? 94 : shift ? 84 : pc_scan::f1;
-    return push_key(0, base + static_cast<int>(key - SDLK_F1));
-  }
-  if (const int extended = extended_scan_code(key); extended != 0) {
-    if (extended == pc_scan::insert) toggle_lock(lock_insert);
-    return push_key(0, extended);
-  }
-  // Alt and Ctrl with a letter or digit come as key presses, not as text.
-  if (key >= 0 && key < 128) {
-    if (alt) {
-      if (const int code = alt_scan_code_of_character(static_cast<int>(key)); code != 0) push_key(0, code);
-      return;
-    }
-    if (ctrl && key >= 'a' && key <= 'z') {
-      return push_key(static_cast<int>(key - 'a' + 1), scan_code_of_character(static_cast<int>(key)));
-    }
-  }
+  const key_translation key = translate_key_down(event.keysym, event.repeat != 0, keyboard_shift_state());
+  sdl.skip_keypad_text = key.keypad_taken;
+  if (key.full_screen) toggle_full_screen();
+  if (key.locks_toggled != 0) keyboard_set_shift_state(keyboard_shift_state() ^ key.locks_toggled);
+  if (key.push) push_key(key.character, key.scan_code);
 }
 
 void text_input(const SDL_TextInputEvent& event) {
-  const SDL_Keymod mod = SDL_GetModState();
-  if (alt_held(mod) || ((mod & KMOD_CTRL) && !(mod & KMOD_ALT))) return;
+  if (!text_is_typed(SDL_GetModState())) return;
   std::string cp437;
   utf8_to_cp437(event.text, cp437);  // characters the PC cannot show are left out
   if (sdl.skip_keypad_text && cp437.size() == 1 && std::string("0123456789.,").find(cp437[0]) != std::string::npos) {
