@@ -3,7 +3,9 @@
 #include <array>
 #include <string>
 
+#include "console/text_output.h"
 #include "core/game_state.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/display.h"
 
 namespace {
@@ -12,12 +14,6 @@ namespace {
 // 3 the moon, 8 the viewport frame.
 constexpr std::array<int, 16> ega_palette = {-1, 16, -1, -1, -1, -1, -1, 33, -1, -1, 16, -1, -1, -1, -1, 12};
 constexpr std::array<int, 16> vga_palette = {-1, 16, -1, 43, -1, -1, -1, 33, 40, -1, 24, -1, -1, -1, -1, 52};
-
-void print_at(int row, int column, int color, const std::string& text) {
-  set_colors(color);
-  locate(row, column);
-  print_text(text);
-}
 
 // The row 5 key help is one run of text; only the colour changes between pieces.
 void print_on(int color, const std::string& text) {
@@ -43,41 +39,41 @@ void setup_battle_screen() {
   set_world(0, 0, 1000, 1000);
 
   for (int column : {3, 66}) {
-    print_at(1, column, 6, "   Angle:");
-    print_at(2, column, 6, "   Speed:");
-    print_at(3, column, 6, "Men Left:");
+    print_at(1, column, colour::brown, "   Angle:");
+    print_at(2, column, colour::brown, "   Speed:");
+    print_at(3, column, colour::brown, "Men Left:");
   }
-  print_at(1, 38, 6, "Wind");
-  print_at(2, 39, 6, "mph");
+  print_at(1, 38, colour::brown, "Wind");
+  print_at(2, 39, colour::brown, "mph");
 
   locate(5, 3);
-  print_on(6, "Set    Round      ");
-  print_on(4, std::string{'\x18', '\x19', '\x1a', '\x1b'});
-  print_on(6, " Adjust angle & speed    ");
-  print_on(3, "<F2>");
-  print_on(6, " Reset scene   ");
-  print_on(4, "<Esc>");
-  print_on(6, " Quit");
+  print_on(colour::brown, "Set    Round      ");
+  print_on(colour::red, std::string{glyph::arrow_up, glyph::arrow_down, glyph::arrow_right, glyph::arrow_left});
+  print_on(colour::brown, " Adjust angle & speed    ");
+  print_on(colour::cyan, "<F2>");
+  print_on(colour::brown, " Reset scene   ");
+  print_on(colour::red, "<Esc>");
+  print_on(colour::brown, " Quit");
 
-  print_at(4, 63, 6, "Mouse ");
+  print_at(4, 63, colour::brown, "Mouse ");
   if (game.mouse_present == -1) {
-    print_on(9, "is  Active");
+    print_on(colour::light_blue, "is  Active");
   } else {
-    print_on(8, "not active");
+    print_on(colour::dark_grey, "not active");
   }
 
-  print_at(4, 3, 6, "Game Speed: ");
-  set_colors(9);
+  print_at(4, 3, colour::brown, "Game Speed: ");
+  set_colors(colour::light_blue);
   print_using("(##) -", {game.game_speed});
-  print_text(std::string(39, static_cast<char>(176)));
+  print_text(std::string(39, glyph::light_shade));
   print_text("+");
   locate(4, speed_knob_column(game.game_speed));
-  print_text(std::string(1, static_cast<char>(178)));
+  print_text(std::string(1, glyph::dark_shade));
 
   const std::string& left_name = game.player_name[1];
   const std::string& right_name = game.player_name[2];
-  print_at(1, 24 - static_cast<int>(left_name.size()) / 2, 4, left_name);
-  print_at(1, 56 - static_cast<int>(right_name.size()) / 2, 5, right_name);
+  print_at(1, 24 - static_cast<int>(left_name.size()) / 2, colour::red, left_name);
+  print_at(1, 56 - static_cast<int>(right_name.size()) / 2, colour::magenta, right_name);
 
-  if (game.mouse_present != 0) print_at(3, 33, 2, "[Shoot Weapon]");
+  if (game.mouse_present != 0) print_at(3, 33, colour::green, "[Shoot Weapon]");
 }

@@ -7,6 +7,7 @@
 #include "battle/ground.h"
 #include "core/game_state.h"
 #include "core/random_int.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/display.h"
 
 namespace {
@@ -16,8 +17,8 @@ constexpr int moon_radius = 70;
 // Larger than the moon by 8: with an offset of 8 or less the shadow covers it.
 constexpr int moon_shadow_radius = 78;
 constexpr int ground_colour = 10;
-constexpr char wind_left_arrow = 17;
-constexpr char wind_right_arrow = 16;
+constexpr char wind_left_arrow = glyph::triangle_left;
+constexpr char wind_right_arrow = glyph::triangle_right;
 
 void advance_moon_phase() {
   if (game.round_number == 1) {
@@ -33,7 +34,7 @@ void show_set_and_round() {
   print_text("  ");
   locate(2, 43);
   print_text(" ");
-  set_colors(2);
+  set_colors(colour::green);
   locate(5, 7);
   print_using("##", {game.set_number});
   locate(5, 16);
@@ -91,7 +92,7 @@ void choose_and_show_wind() {
   do {
     game.wind = random_int(-50, 50);
   } while (game.wind == 0);
-  set_colors(9);
+  set_colors(colour::light_blue);
   locate(2, 36);
   print_using("##", {std::abs(game.wind)});
   locate(2, 43);

@@ -4,8 +4,8 @@
 #include "battle/statistics.h"
 #include "battle/turn.h"
 #include "console/boxes.h"
-#include "console/events.h"
 #include "console/mouse.h"
+#include "console/yes_no.h"
 #include "core/game_state.h"
 #include "core/random_int.h"
 #include "platform/display.h"
@@ -23,22 +23,19 @@ void ask_to_play_again(bool& quit_program) {
     game.rankings_shown = false;
     prompt_row = 21;
   }
-  draw_box(prompt_row, 14, prompt_row + 2, 66, 1, 0);
+  draw_box(prompt_row, 14, prompt_row + 2, 66, colour::blue, colour::black);
   locate(prompt_row + 1, 16);
-  set_colors(12);
+  set_colors(colour::light_red);
   print_text("Do you wish to play another set of 10 games?  ");
-  set_colors(14);
+  set_colors(colour::yellow);
   print_text("y/n");
   mouse_confine(prompt_row + 1, 62, prompt_row + 1, 64);
   mouse_move_to(prompt_row + 1, 64);
-  do {
-    wait_event();
-    if (game.event_buttons != 0) {
-      game.key_text = click_answer(62, 64);
-    }
-    if (game.key_text == "y") quit_program = false;
-    if (game.key_text == "n") quit_program = true;
-  } while (game.key_text != "y" && game.key_text != "n");
+  yes_no_question question;
+  question.yes_column = 62;
+  question.no_column = 64;
+  question.click_sets_key_text = true;
+  quit_program = !ask_yes_no(question);
 }
 
 }  // namespace

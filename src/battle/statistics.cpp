@@ -3,9 +3,10 @@
 #include <string>
 
 #include "console/boxes.h"
-#include "console/events.h"
 #include "console/mouse.h"
 #include "console/sound_cues.h"
+#include "console/text_output.h"
+#include "console/yes_no.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "platform/devices.h"
@@ -13,15 +14,9 @@
 
 namespace {
 
-void print_at(int row, int column, int color, const std::string& text) {
-  locate(row, column);
-  set_colors(color);
-  print_text(text);
-}
-
 void print_label_and_value(int row, int column, const std::string& label, const std::string& pattern,
                            print_value value, int value_color) {
-  print_at(row, column, 6, label);
+  print_at(row, column, colour::brown, label);
   set_colors(value_color);
   print_using(pattern, {value});
 }
@@ -29,28 +24,26 @@ void print_label_and_value(int row, int column, const std::string& label, const 
 // Month-day-year with a two-digit year, hours and minutes.
 void show_date_and_time() {
   const std::string date = date_text();
-  print_at(8, 6, 6, "Date ");
-  set_colors(3);
+  print_at(8, 6, colour::brown, "Date ");
+  set_colors(colour::cyan);
   print_text(date.substr(0, 6) + date.substr(date.size() - 2));
-  print_at(8, 66, 6, "Time ");
-  set_colors(3);
+  print_at(8, 66, colour::brown, "Time ");
+  set_colors(colour::cyan);
   print_text(time_text().substr(0, 5));
 }
 
 void ask_for_another_round() {
   play_rising_cue();
-  print_at(14, 32, 12, "Another round?");
-  set_colors(14);
+  print_at(14, 32, colour::light_red, "Another round?");
+  set_colors(colour::yellow);
   print_text(" y/n");
   mouse_confine(14, 47, 14, 49);
   mouse_move_to(14, 47);
-  do {
-    wait_event();
-    if (game.event_buttons != 0) {
-      game.key_text = click_answer(47, 49);
-    }
-    if (game.key_text == "n") game.quit_set = true;
-  } while (game.key_text != "y" && game.key_text != "n");
+  yes_no_question question;
+  question.yes_column = 47;
+  question.no_column = 49;
+  question.click_sets_key_text = true;
+  if (!ask_yes_no(question)) game.quit_set = true;
 }
 
 }  // namespace
@@ -65,16 +58,16 @@ int percent_of_rounds_won(int rounds_won, int round_number) {
 void show_round_statistics() {
   game.rounds_won[game.round_winner] += 1;
 
-  draw_box(7, 4, 15, 77, 14, 0);
+  draw_box(7, 4, 15, 77, colour::yellow, colour::black);
   show_date_and_time();
-  print_at(8, 33, 14, "Game Statistics");
+  print_at(8, 33, colour::yellow, "Game Statistics");
 
-  draw_box(10, 30, 12, 49, 7, 0);
+  draw_box(10, 30, 12, 49, colour::light_grey, colour::black);
   locate(11, 33);
-  set_colors(6);
+  set_colors(colour::brown);
   print_using("Round ## of 10", {game.round_number});
 
-  print_at(14, 6, 8,
+  print_at(14, 6, colour::dark_grey,
            game.product_name + " " + game.version_text + " " + game.date_line + std::string(27, ' ') +
                "by Marek Tollivane");
 
@@ -92,9 +85,9 @@ void show_final_rating() {
   for (int i = 1; i <= 2; ++i) game.set_rating[i] = rating_for_set(game.total_kills[i], game.rounds_won[i]);
   if (game.round_number <= 0) return;
 
-  draw_box(13, 6, 20, 75, 13, 0);
-  draw_box(16, 32, 18, 47, 7, 0);
-  print_at(17, 34, 6, "Final Rating");
+  draw_box(13, 6, 20, 75, colour::light_magenta, colour::black);
+  draw_box(16, 32, 18, 47, colour::light_grey, colour::black);
+  print_at(17, 34, colour::brown, "Final Rating");
 
   for (int i = 1; i <= 2; ++i) {
     const int column = i == 1 ? 8 : 50;
@@ -102,6 +95,6 @@ void show_final_rating() {
     print_label_and_value(16, column, "Percent Games Won- ", "###%",
                           percent_of_rounds_won(game.rounds_won[i], game.round_number), 3 + i);
     print_label_and_value(17, column, "Average Kill Rate- ", "###", kill_rate, 3 + i);
-    print_label_and_value(18, column, "   Overall Rating- ", "###", game.set_rating[i], 14);
+    print_label_and_value(18, column, "   Overall Rating- ", "###", game.set_rating[i], colour::yellow);
   }
 }

@@ -5,24 +5,15 @@
 #include "battle/battle_screen.h"
 #include "battle/shell_flight.h"
 #include "console/events.h"
+#include "console/keys.h"
 #include "console/mouse.h"
 #include "console/sound_cues.h"
 #include "core/game_state.h"
 #include "core/random_int.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/display.h"
 
 namespace {
-
-constexpr int key_left = 75;
-constexpr int key_right = 77;
-constexpr int key_up = 72;
-constexpr int key_down = 80;
-constexpr int key_enter = 13;
-constexpr int key_space = 32;
-constexpr int key_f2 = 60;
-constexpr int key_esc = 27;
-constexpr int key_plus = 43;
-constexpr int key_minus = 45;
 
 // Where each player's figures stand: the left and right edges of the panel.
 constexpr int value_column[3] = {0, 13, 76};
@@ -31,8 +22,8 @@ constexpr int value_column[3] = {0, 13, 76};
 // change is yellow, the other cyan.
 struct aiming {
   bool adjust_angle = true;
-  int angle_color = 14;
-  int speed_color = 3;
+  int angle_color = colour::yellow;
+  int speed_color = colour::cyan;
 };
 
 void print_figure(int row, int column, int color, int value) {
@@ -50,11 +41,11 @@ void lose_for_lack_of_men(int p) {
   game.round_winner = 3 - p;
   play_failure_cue();
   locate(7, 4);
-  set_colors(11 + p);
+  set_colors(11 + p);  // the player's colour, light
   print_text("You have no men left to shoot your gun!  ");
-  set_colors(9);
+  set_colors(colour::light_blue);
   print_text("You lose...");
-  set_colors(4);
+  set_colors(colour::red);
   print_text("         Press any key");
   mouse_confine(5, 2, 5, 78);
   wait_any_key();
@@ -64,8 +55,8 @@ void select_angle(aiming& aim) { aim = aiming{}; }
 
 void select_speed(aiming& aim) {
   aim.adjust_angle = false;
-  aim.angle_color = 3;
-  aim.speed_color = 14;
+  aim.angle_color = colour::cyan;
+  aim.speed_color = colour::yellow;
 }
 
 // The panel's hot spots, as the key each one stands for; 0 where a click
@@ -87,20 +78,20 @@ int key_for_click(aiming& aim, int p) {
       select_angle(aim);
       return 0;
     }
-    return lower ? key_left : raise ? key_right : 0;
+    return lower ? key::left : raise ? key::right : 0;
   }
   if (row == 2 && on_figure) {
     if (aim.adjust_angle) {
       select_speed(aim);
       return 0;
     }
-    return lower ? key_left : raise ? key_right : 0;
+    return lower ? key::left : raise ? key::right : 0;
   }
-  if (row == 3 && column >= 33 && column <= 46) return key_enter;
-  if (row == 4 && column >= 19 && column <= 21) return key_minus;
-  if (row == 4 && column >= 59 && column <= 61) return key_plus;
-  if ((row == 5 || row == 6) && column >= 50 && column <= 53) return key_f2;
-  if ((row == 5 || row == 6) && column >= 69 && column <= 73) return key_esc;
+  if (row == 3 && column >= 33 && column <= 46) return key::enter;
+  if (row == 4 && column >= 19 && column <= 21) return key::minus;
+  if (row == 4 && column >= 59 && column <= 61) return key::plus;
+  if ((row == 5 || row == 6) && column >= 50 && column <= 53) return key::f2;
+  if ((row == 5 || row == 6) && column >= 69 && column <= 73) return key::escape;
   return 0;
 }
 
@@ -114,24 +105,24 @@ void step_value(int& value, int step, int limit) {
 }
 
 void change_game_speed(int code) {
-  set_colors(9);
+  set_colors(colour::light_blue);
   locate(4, speed_knob_column(game.game_speed));
-  print_text(std::string(1, static_cast<char>(176)));
-  if (code == key_plus && game.game_speed < 99) {
+  print_text(std::string(1, glyph::light_shade));
+  if (code == key::plus && game.game_speed < 99) {
     ++game.game_speed;
-  } else if (code == key_minus && game.game_speed > 1) {
+  } else if (code == key::minus && game.game_speed > 1) {
     --game.game_speed;
   }
   locate(4, speed_knob_column(game.game_speed));
-  print_text(std::string(1, static_cast<char>(178)));
+  print_text(std::string(1, glyph::dark_shade));
   locate(4, 16);
   print_using("##", {game.game_speed});
 }
 
 void fire(int p) {
   // Neither value stays highlighted while the shell flies.
-  print_figure(1, value_column[p], 3, game.angle[p]);
-  print_figure(2, value_column[p], 3, game.speed[p]);
+  print_figure(1, value_column[p], colour::cyan, game.angle[p]);
+  print_figure(2, value_column[p], colour::cyan, game.speed[p]);
   // The shot goes off even when the deserters take the last men; the player
   // then loses at the start of the next turn.
   game.men_left[p] -= random_int(6, 14);
@@ -161,38 +152,39 @@ void play_turn() {
     if (game.event_buttons != 0) game.key_code = key_for_click(aim, p);
 
     switch (game.key_code) {
-      case key_right:
+      case key::right:
         if (aim.adjust_angle) {
           step_value(game.angle[p], 1, game.max_angle);
         } else {
           step_value(game.speed[p], 1, game.max_speed);
         }
         break;
-      case key_left:
+      case key::left:
         if (aim.adjust_angle) {
           step_value(game.angle[p], -1, game.min_angle);
         } else {
           step_value(game.speed[p], -1, game.min_speed);
         }
         break;
-      case key_up:
-      case key_down:
+      case key::up:
+      case key::down:
         aim.adjust_angle = !aim.adjust_angle;
-        aim.angle_color = 17 - aim.angle_color;
-        aim.speed_color = 17 - aim.angle_color;
+        // Yellow and cyan change places.
+        aim.angle_color = colour::yellow + colour::cyan - aim.angle_color;
+        aim.speed_color = colour::yellow + colour::cyan - aim.angle_color;
         break;
-      case key_enter:
-      case key_space:
+      case key::enter:
+      case key::space:
         fire(p);
         return;
-      case key_f2:
+      case key::f2:
         game.reset_scene_requested = true;
         return;
-      case key_esc:
+      case key::escape:
         game.quit_set = true;
         return;
-      case key_plus:
-      case key_minus:
+      case key::plus:
+      case key::minus:
         change_game_speed(game.key_code);
         break;
       default:

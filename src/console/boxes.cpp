@@ -3,16 +3,10 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/display.h"
 
 namespace {
-
-constexpr char top_left = static_cast<char>(201);
-constexpr char top_right = static_cast<char>(187);
-constexpr char bottom_left = static_cast<char>(200);
-constexpr char bottom_right = static_cast<char>(188);
-constexpr char double_horizontal = static_cast<char>(205);
-constexpr char double_vertical = static_cast<char>(186);
 
 void put_char_at(int row, int column, char ch) {
   locate(row, column);
@@ -37,27 +31,27 @@ void draw_box(int top, int left, int bottom, int right, int fg, int bg) {
     print_text(std::string(inner_width, ' '));
   }
 
-  put_char_at(top, left, top_left);
-  put_char_at(bottom, left, bottom_left);
-  put_char_at(top, right, top_right);
-  put_char_at(bottom, right, bottom_right);
+  put_char_at(top, left, glyph::double_top_left);
+  put_char_at(bottom, left, glyph::double_bottom_left);
+  put_char_at(top, right, glyph::double_top_right);
+  put_char_at(bottom, right, glyph::double_bottom_right);
 
   if (inner_width > 0) {
-    const std::string edge(inner_width, double_horizontal);
+    const std::string edge(inner_width, glyph::double_horizontal);
     locate(top, left + 1);
     print_text(edge);
     locate(bottom, left + 1);
     print_text(edge);
   }
 
-  for (int row = top + 1; row <= bottom - 1; ++row) put_char_at(row, left, double_vertical);
-  for (int row = top + 1; row <= bottom - 1; ++row) put_char_at(row, right, double_vertical);
+  for (int row = top + 1; row <= bottom - 1; ++row) put_char_at(row, left, glyph::double_vertical);
+  for (int row = top + 1; row <= bottom - 1; ++row) put_char_at(row, right, glyph::double_vertical);
 }
 
 void draw_shadow_box(int top, int left, int bottom, int right, int fg, int bg) {
   // Dark grey on black over whatever lies beneath: the background shade or
   // the frame of a neighbouring box shows through, only dimmed.
-  set_colors(8, 0);
+  set_colors(colour::dark_grey, colour::black);
   for (int column = left + 1; column <= right + 1; ++column) darken_cell(bottom + 1, column);
   for (int row = top + 1; row <= bottom; ++row) darken_cell(row, right + 1);
   draw_box(top, left, bottom, right, fg, bg);

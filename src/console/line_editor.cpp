@@ -4,23 +4,13 @@
 #include <string>
 
 #include "console/events.h"
+#include "console/keys.h"
 #include "console/sound_cues.h"
 #include "core/game_state.h"
 #include "platform/devices.h"
 #include "platform/display.h"
 
 namespace {
-
-constexpr int scan_right = 77;
-constexpr int scan_left = 75;
-constexpr int scan_home = 71;
-constexpr int scan_end = 79;
-constexpr int scan_insert = 82;
-constexpr int scan_delete = 83;
-
-constexpr int code_backspace = 8;
-constexpr int code_enter = 13;
-constexpr int code_escape = 27;
 
 // One editing run: the cursor index counts from 1 like the field's cells.
 struct edit_session {
@@ -42,28 +32,28 @@ void act_on_extended_key(edit_session& edit, int scan_code) {
   std::string& text = game.edit_text;
   const int length = static_cast<int>(text.size());
   switch (scan_code) {
-    case scan_right:
+    case key::right:
       if (edit.cursor <= length && edit.cursor < edit.width) {
         ++edit.cursor;
       } else {
         play_beep_cue();
       }
       break;
-    case scan_left:
+    case key::left:
       if (edit.cursor > 1) {
         --edit.cursor;
       } else {
         play_beep_cue();
       }
       break;
-    case scan_home:
+    case key::home:
       if (edit.cursor > 1) {
         edit.cursor = 1;
       } else {
         play_beep_cue();
       }
       break;
-    case scan_end: {
+    case key::end: {
       // A full field has no cell after the text: End stops on the last one.
       const int end_position = length < edit.width ? length + 1 : length;
       if (length > 0 && edit.cursor < end_position) {
@@ -73,7 +63,7 @@ void act_on_extended_key(edit_session& edit, int scan_code) {
       }
       break;
     }
-    case scan_insert:
+    case key::insert:
       edit.insert_mode = !edit.insert_mode;
       if (edit.insert_mode) {
         set_cursor_shape(4, 7);
@@ -81,7 +71,7 @@ void act_on_extended_key(edit_session& edit, int scan_code) {
         set_cursor_shape(6, 7);
       }
       break;
-    case scan_delete:
+    case key::del:
       if (edit.cursor <= length) text.erase(edit.cursor - 1, 1);
       break;
     default:
@@ -111,7 +101,7 @@ void type_character(edit_session& edit, char ch) {
 void act_on_ordinary_key(edit_session& edit, int code) {
   std::string& text = game.edit_text;
   const int length = static_cast<int>(text.size());
-  if (code == code_backspace) {
+  if (code == key::backspace) {
     if (length > 0 && edit.cursor > 1) {
       text.erase(edit.cursor - 2, 1);
       --edit.cursor;
@@ -120,7 +110,7 @@ void act_on_ordinary_key(edit_session& edit, int code) {
     }
   } else if (code >= 32 && code <= 126) {
     type_character(edit, static_cast<char>(code));
-  } else if (code == code_enter || code == code_escape) {
+  } else if (code == key::enter || code == key::escape) {
     game.edit_exit_key = code;
   }
 }
@@ -157,7 +147,7 @@ void edit_line(int row, int column, int width, int fg, int bg) {
     } else {
       const int code = static_cast<unsigned char>(key[0]);
       act_on_ordinary_key(edit, code);
-      finished = code == code_enter || code == code_escape;
+      finished = code == key::enter || code == key::escape;
     }
     redraw_field(edit);
     if (finished) break;

@@ -5,7 +5,7 @@
 
 void shut_down() {
   set_text_mode();
-  set_colors(7, 0, 0);
+  set_colors(colour::light_grey, colour::black, colour::black);
   clear_screen();
   host_exit(0);
 }

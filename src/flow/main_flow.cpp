@@ -6,6 +6,7 @@
 #include "console/mouse.h"
 #include "console/program_end.h"
 #include "core/game_state.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/devices.h"
 #include "platform/display.h"
 #include "screens/configuration.h"
@@ -33,13 +34,13 @@ void start_up() {
   // factor, and the hill shapes and flight paths depend on it.
   game.deg_to_rad = 0.017745329;
 
-  game.shade_line = std::string(80, static_cast<char>(176));
+  game.shade_line = std::string(80, glyph::light_shade);
   game.gun_shape[1] = "c4 bd5 r6 u6 h5 e5 l2 g10 d6 r6";
   game.gun_shape[2] = "c5 bd5 l6 u6 e5 h5 r2 f10 d6 l6";
   game.explosion_shape = "c6h15E2F2E2F2E2F2E2F2E2F2E2F2E2F2E2F2G16";
 
   set_text_mode();
-  set_colors(0, 0, 0);
+  set_colors(colour::black, colour::black, colour::black);
   clear_screen();
 }
 

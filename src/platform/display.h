@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/colours.h"
+
 // Pass for an argument of set_colors or locate that is to stay as it is.
 inline constexpr int keep = -32768;
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "console/boxes.h"
-#include "console/events.h"
 #include "console/letter_case.h"
 #include "console/mouse.h"
+#include "console/yes_no.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "platform/display.h"
@@ -144,32 +144,28 @@ void fold_set_into_history(int set_winner) {
 }
 
 void ask_for_rankings() {
-  draw_box(19, 16, 21, 65, 1, 0);
+  draw_box(19, 16, 21, 65, colour::blue, colour::black);
   locate(20, 18);
-  set_colors(12, 0);
+  set_colors(colour::light_red, colour::black);
   print_text("Do you want to see the players' rankings?  ");
-  set_colors(14, 0);
+  set_colors(colour::yellow, colour::black);
   print_text("y/n");
   mouse_confine(20, 61, 20, 63);
   mouse_move_to(20, 62);
-  for (;;) {
-    wait_event();
-    std::string answer = game.event_buttons != 0 ? click_answer(61, 63) : game.key_text;
-    if (answer == "y") {
-      game.rankings_shown = true;
-      show_scoresheet();
-      return;
-    }
-    if (answer == "n") return;
-  }
+  yes_no_question question;
+  question.yes_column = 61;
+  question.no_column = 63;
+  if (!ask_yes_no(question)) return;
+  game.rankings_shown = true;
+  show_scoresheet();
 }
 
 }  // namespace
 
 void update_histories() {
-  draw_box(19, 18, 21, 62, 1, 0);
+  draw_box(19, 18, 21, 62, colour::blue, colour::black);
   locate(20, 20);
-  set_colors(12, 0);
+  set_colors(colour::light_red, colour::black);
   print_text("Updating Players' histories.  Stand by...");
 
   // Equal ratings credit the set to player 2.

@@ -6,12 +6,15 @@
 
 #include "console/boxes.h"
 #include "console/events.h"
+#include "console/keys.h"
 #include "console/letter_case.h"
 #include "console/line_editor.h"
 #include "console/mouse.h"
 #include "console/sound_cues.h"
+#include "console/text_output.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/display.h"
 #include "records/history_file.h"
 
@@ -21,54 +24,39 @@ constexpr int first_table_row = 13;
 constexpr int table_rows = 9;
 constexpr int page_step = 8;  // the last row of a page becomes the first of the next
 
-constexpr int key_up = 72;
-constexpr int key_down = 80;
-constexpr int key_space = 32;
-constexpr int key_page_up = 73;
-constexpr int key_page_down = 81;
-constexpr int key_home = 71;
-constexpr int key_end = 79;
-constexpr int key_del = 83;
-constexpr int key_f10 = 68;
 
 void clear_help_line() {
   locate(23, 15);
-  set_colors(6, 0);
+  set_colors(colour::brown, colour::black);
   print_spaces(51);
   locate(23, 15);
 }
 
 void draw_separator(int row) {
   locate(row, 13);
-  set_colors(1, 0);
-  print_text(std::string(1, static_cast<char>(199)) + std::string(53, static_cast<char>(196)) +
-             std::string(1, static_cast<char>(182)));
-}
-
-void print_at(int row, int column, int fg, const std::string& text) {
-  locate(row, column);
-  set_colors(fg, 0);
-  print_text(text);
+  set_colors(colour::blue, colour::black);
+  print_text(glyph::double_vertical_single_right + std::string(53, glyph::single_horizontal) +
+             glyph::double_vertical_single_left);
 }
 
 void draw_frame() {
   if (game.rankings_shown) {
     // Turns the statistics heading "Game Statistics" into "Game Scoresheet".
-    print_at(8, 39, 14, "coresheet");
+    print_at(8, 39, colour::yellow, colour::black, "coresheet");
   } else {
     locate(5, 32);
-    set_colors(6, 1);
+    set_colors(colour::brown, colour::blue);
     print_text("   Scoresheet   ");
   }
-  draw_box(9, 13, 24, 67, 1, 0);
+  draw_box(9, 13, 24, 67, colour::blue, colour::black);
   draw_separator(12);
   draw_separator(22);
-  print_at(10, 17, 6, "Player");
-  print_at(10, 40, 6, "Sets");
-  print_at(10, 55, 6, "Rating");
-  print_at(11, 15, 6, "Rank  Name");
-  print_at(11, 35, 6, "Played  Won");
-  print_at(11, 50, 6, "Average  Highest");
+  print_at(10, 17, colour::brown, colour::black, "Player");
+  print_at(10, 40, colour::brown, colour::black, "Sets");
+  print_at(10, 55, colour::brown, colour::black, "Rating");
+  print_at(11, 15, colour::brown, colour::black, "Rank  Name");
+  print_at(11, 35, colour::brown, colour::black, "Played  Won");
+  print_at(11, 50, colour::brown, colour::black, "Average  Highest");
 }
 
 bool is_current_player(const std::string& name) {
@@ -83,11 +71,11 @@ void show_page() {
     int rank = game.scoresheet_first_rank + row;
     locate(first_table_row + row, 15);
     if (rank <= game.history_count && read_history_record(rank, record)) {
-      set_colors(is_current_player(record.name) ? 14 : 3, 0);
+      set_colors(is_current_player(record.name) ? colour::yellow : colour::cyan, colour::black);
       print_using("###   &    ####   ####     ####     ####", {rank, record.name, record.sets_played, record.sets_won,
                                                                record.rating_average, record.rating_highest});
     } else {
-      set_colors(3, 0);
+      set_colors(colour::cyan, colour::black);
       print_spaces(50);
     }
   }
@@ -96,10 +84,10 @@ void show_page() {
 // Clicks on the key-help line act as the key shown under the pointer;
 // anywhere else on it scrolls down.
 int key_of_click(int column) {
-  if (column == 15) return key_up;
-  if (column >= 28 && column <= 32) return key_del;
-  if (column >= 52 && column <= 56) return key_f10;
-  return key_down;
+  if (column == 15) return key::up;
+  if (column >= 28 && column <= 32) return key::del;
+  if (column >= 52 && column <= 56) return key::f10;
+  return key::down;
 }
 
 }  // namespace
@@ -107,19 +95,19 @@ int key_of_click(int column) {
 void show_scoresheet_keys() {
   clear_help_line();
   if (game.history_count > 9) {
-    set_colors(4, 0);
-    print_text(std::string(1, static_cast<char>(24)) + std::string(1, static_cast<char>(25)));
-    set_colors(6, 0);
+    set_colors(colour::red, colour::black);
+    print_text(std::string{glyph::arrow_up, glyph::arrow_down});
+    set_colors(colour::brown, colour::black);
     print_text(" Browse");
   }
   // The last two records can never be erased, so the offer is not shown.
   if (game.history_count > 2) {
-    print_at(23, 28, 4, "<Del>");
-    set_colors(6, 0);
+    print_at(23, 28, colour::red, colour::black, "<Del>");
+    set_colors(colour::brown, colour::black);
     print_text(" Erase Record");
   }
-  print_at(23, 52, 4, "<F10>");
-  set_colors(6, 0);
+  print_at(23, 52, colour::red, colour::black, "<F10>");
+  set_colors(colour::brown, colour::black);
   print_text(" Finished");
 }
 
@@ -143,50 +131,50 @@ void show_scoresheet() {
     bool at_top = first == 1;
     bool at_bottom = first >= count - 8;
     switch (key) {
-      case key_down:
-      case key_space:
+      case key::down:
+      case key::space:
         if (at_bottom)
           play_beep_cue();
         else
           ++first;
         break;
-      case key_up:
+      case key::up:
         if (at_top)
           play_beep_cue();
         else
           --first;
         break;
-      case key_page_down:
+      case key::page_down:
         if (at_bottom)
           play_beep_cue();
         else
           first = std::max(std::min(first + page_step, count - 8), 1);
         break;
-      case key_page_up:
+      case key::page_up:
         if (at_top)
           play_beep_cue();
         else
           first = std::max(first - page_step, 1);
         break;
-      case key_home:
+      case key::home:
         if (at_top)
           play_beep_cue();
         else
           first = 1;
         break;
-      case key_end:
+      case key::end:
         if (at_bottom)
           play_beep_cue();
         else
           first = std::max(count - 8, 1);
         break;
-      case key_del:
+      case key::del:
         if (count > 2) {
           delete_player_record();
           show_scoresheet_keys();
         }
         break;
-      case key_f10:
+      case key::f10:
         close_history();
         return;
       default:
@@ -215,18 +203,18 @@ bool remove_marked_records() {
 
 void delete_player_record() {
   clear_help_line();
-  set_colors(12, 0);
+  set_colors(colour::light_red, colour::black);
   print_text("Enter the name to delete: ");
-  print_at(23, 55, 4, "<Esc>");
-  set_colors(6, 0);
+  print_at(23, 55, colour::red, colour::black, "<Esc>");
+  set_colors(colour::brown, colour::black);
   print_text(" Abort");
 
   do {
     mouse_hide();
-    edit_line(23, 41, 10, 3, 0);
+    edit_line(23, 41, 10, colour::cyan, colour::black);
     mouse_show();
-    if (game.edit_exit_key == 27) return;
-  } while (game.edit_exit_key != 13);
+    if (game.edit_exit_key == key::escape) return;
+  } while (game.edit_exit_key != key::enter);
 
   // Stored names are upper case; the marker is not, so no typed name finds it.
   // An empty entry names nobody.
@@ -244,9 +232,9 @@ void delete_player_record() {
   if (found == 0) {
     play_failure_cue();
     clear_help_line();
-    set_colors(12, 0);
+    set_colors(colour::light_red, colour::black);
     print_text("No such name on file!  ");
-    set_colors(6, 0);
+    set_colors(colour::brown, colour::black);
     print_text("Press any key...");
     wait_any_key();
     return;

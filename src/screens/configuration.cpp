@@ -7,10 +7,13 @@
 
 #include "console/boxes.h"
 #include "console/events.h"
+#include "console/keys.h"
 #include "console/letter_case.h"
 #include "console/program_end.h"
+#include "console/text_output.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/devices.h"
 #include "platform/display.h"
 
@@ -24,65 +27,59 @@ std::string config_file_name() { return game.product_name + ".CFG"; }
 
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-void write_at(int row, int column, int fg, int bg, const std::string& text) {
-  locate(row, column);
-  set_colors(fg, bg);
-  print_text(text);
-}
-
 // A key cap in a help line, followed by what the key does.
 void write_key_help(const std::string& key, const std::string& meaning) {
-  set_colors(1, 3);
+  set_colors(colour::blue, colour::cyan);
   print_text(key);
-  set_colors(6, 0);
+  set_colors(colour::brown, colour::black);
   print_text(meaning);
 }
 
 // A horizontal divider joined to both sides of a 14-column box frame.
 void write_box_divider(int row, int column) {
   locate(row, column);
-  print_text(static_cast<char>(204) + std::string(12, static_cast<char>(205)) + static_cast<char>(185));
+  print_text(glyph::double_vertical_right + std::string(12, glyph::double_horizontal) + glyph::double_vertical_left);
 }
 
 void draw_configuration_screen() {
-  draw_shadow_box(2, 25, 4, 55, 3, 1);
-  write_at(3, 27, 14, 1, game.product_name + " ");
-  set_colors(6);
+  draw_shadow_box(2, 25, 4, 55, colour::cyan, colour::blue);
+  print_at(3, 27, colour::yellow, colour::blue, game.product_name + " ");
+  set_colors(colour::brown);
   print_text("Game Configuration");
 
-  draw_shadow_box(19, 2, 23, 78, 5, 0);
+  draw_shadow_box(19, 2, 23, 78, colour::magenta, colour::black);
   locate(20, 4);
   write_key_help(" Tab ", " between the boxes       ");
   write_key_help(" + ", " or ");
   write_key_help(" - ", " to change the highlighted option");
-  write_at(21, 4, 5, 0, std::string(74, static_cast<char>(205)));
+  print_at(21, 4, colour::magenta, colour::black, std::string(74, glyph::double_horizontal));
   locate(22, 4);
   write_key_help(" Enter ", " to accept the options & continue        ");
   write_key_help(" Esc ", " to quit the program");
 
-  draw_shadow_box(7, 3, 11, 16, 4, 3);
+  draw_shadow_box(7, 3, 11, 16, colour::red, colour::cyan);
   write_box_divider(9, 3);
-  write_at(8, 5, 6, 3, "Video Mode");
+  print_at(8, 5, colour::brown, colour::cyan, "Video Mode");
 
-  draw_shadow_box(12, 22, 16, 35, 4, 3);
+  draw_shadow_box(12, 22, 16, 35, colour::red, colour::cyan);
   write_box_divider(14, 22);
-  write_at(13, 24, 6, 3, "Audio Mode");
+  print_at(13, 24, colour::brown, colour::cyan, "Audio Mode");
 
-  draw_shadow_box(10, 38, 12, 78, 4, 3);
-  write_at(10, 73, 4, 3, std::string(1, static_cast<char>(203)));
-  write_at(11, 73, 4, 3, std::string(1, static_cast<char>(186)));
-  write_at(12, 73, 4, 3, std::string(1, static_cast<char>(202)));
-  write_at(11, 40, 6, 3, "Game Speed");
-  set_colors(0);
+  draw_shadow_box(10, 38, 12, 78, colour::red, colour::cyan);
+  print_at(10, 73, colour::red, colour::cyan, std::string(1, glyph::double_horizontal_down));
+  print_at(11, 73, colour::red, colour::cyan, std::string(1, glyph::double_vertical));
+  print_at(12, 73, colour::red, colour::cyan, std::string(1, glyph::double_horizontal_up));
+  print_at(11, 40, colour::brown, colour::cyan, "Game Speed");
+  set_colors(colour::black);
   print_text(" (1 = Slow, 99 = Fast)");
 }
 
 void draw_values(int highlighted) {
   auto select_colors = [highlighted](int option) {
     if (option == highlighted)
-      set_colors(14, 1);
+      set_colors(colour::yellow, colour::blue);
     else
-      set_colors(1, 3);
+      set_colors(colour::blue, colour::cyan);
   };
   select_colors(1);
   locate(10, 8);
@@ -98,14 +95,17 @@ void draw_values(int highlighted) {
 
 bool is_change_key(int code) {
   switch (code) {
-    case 43: case 45: case 32: case 72: case 80: case 75: case 77: case 82: case 83:
+    case key::plus: case key::minus: case key::space: case key::up: case key::down:
+    case key::left: case key::right: case key::insert: case key::del:
       return true;
     default:
       return false;
   }
 }
 
-bool is_speed_up_key(int code) { return code == 43 || code == 72 || code == 77 || code == 32 || code == 82; }
+bool is_speed_up_key(int code) {
+  return code == key::plus || code == key::up || code == key::right || code == key::space || code == key::insert;
+}
 
 void change_option(int option, int code) {
   auto& lines = game.config_lines;
@@ -137,9 +137,9 @@ void change_option(int option, int code) {
 }
 
 void show_processing_notice() {
-  draw_shadow_box(12, 25, 14, 55, 4, 0);
-  write_at(13, 28, 13, 0, "Processing--  ");
-  set_colors(6);
+  draw_shadow_box(12, 25, 14, 55, colour::red, colour::black);
+  print_at(13, 28, colour::light_magenta, colour::black, "Processing--  ");
+  set_colors(colour::brown);
   print_text("Stand by...");
 }
 
@@ -254,7 +254,7 @@ void validate_configuration() {
 }
 
 void run_configuration() {
-  fill_background(3, 4, 4);
+  fill_background(colour::cyan, colour::red, colour::red);
   load_configuration();
   draw_configuration_screen();
   int highlighted = 1;
@@ -262,15 +262,15 @@ void run_configuration() {
     draw_values(highlighted);
     wait_event();
     int code = game.key_code;
-    if (code == 9) {
+    if (code == key::tab) {
       highlighted = highlighted % 3 + 1;
     } else if (is_change_key(code)) {
       change_option(highlighted, code);
-    } else if (code == 13) {
+    } else if (code == key::enter) {
       show_processing_notice();
       write_configuration();
       return;
-    } else if (code == 27) {
+    } else if (code == key::escape) {
       shut_down();
     }
   }

@@ -3,11 +3,14 @@
 #include <string>
 
 #include "console/boxes.h"
-#include "console/events.h"
+#include "console/keys.h"
 #include "console/line_editor.h"
 #include "console/program_end.h"
+#include "console/text_output.h"
+#include "console/yes_no.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
+#include "platform/cp437_glyphs.h"
 #include "platform/devices.h"
 #include "platform/display.h"
 #include "records/history_file.h"
@@ -21,24 +24,18 @@ struct name_entry {
 };
 const name_entry name_entries[3] = {{0, ""}, {13, "Player One"}, {53, "Player Two"}};
 
-void write_at(int row, int column, int fg, int bg, const std::string& text) {
-  locate(row, column);
-  set_colors(fg, bg);
-  print_text(text);
-}
-
 void draw_names_screen() {
-  fill_background(13, 0, 5);
-  draw_shadow_box(3, 31, 6, 48, 3, 1);
-  write_at(4, 36, 14, 1, game.product_name);
-  write_at(5, 33, 6, 1, "Players' Names");
-  draw_shadow_box(9, 19, 11, 60, 6, 0);
-  write_at(10, 21, 12, 0, "Type the names below and press ");
-  set_colors(1, 3);
+  fill_background(colour::light_magenta, colour::black, colour::magenta);
+  draw_shadow_box(3, 31, 6, 48, colour::cyan, colour::blue);
+  print_at(4, 36, colour::yellow, colour::blue, game.product_name);
+  print_at(5, 33, colour::brown, colour::blue, "Players' Names");
+  draw_shadow_box(9, 19, 11, 60, colour::brown, colour::black);
+  print_at(10, 21, colour::light_red, colour::black, "Type the names below and press ");
+  set_colors(colour::blue, colour::cyan);
   print_text(" Enter ");
-  draw_shadow_box(21, 50, 23, 78, 4, 0);
-  write_at(22, 52, 1, 3, " Esc ");
-  set_colors(6, 0);
+  draw_shadow_box(21, 50, 23, 78, colour::red, colour::black);
+  print_at(22, 52, colour::blue, colour::cyan, " Esc ");
+  set_colors(colour::brown, colour::black);
   print_text(" to quit the program");
 }
 
@@ -46,14 +43,14 @@ void draw_names_screen() {
 void enter_name(int player) {
   const name_entry& entry = name_entries[player];
   const int c = entry.box_column;
-  draw_shadow_box(14, c, 18, c + 13, 1, 0);
+  draw_shadow_box(14, c, 18, c + 13, colour::blue, colour::black);
   locate(16, c);
-  print_text(static_cast<char>(204) + std::string(12, static_cast<char>(205)) + static_cast<char>(185));
-  write_at(15, c + 2, 6, 0, entry.label);
+  print_text(glyph::double_vertical_right + std::string(12, glyph::double_horizontal) + glyph::double_vertical_left);
+  print_at(15, c + 2, colour::brown, colour::black, entry.label);
   std::string name;
   while (name.empty()) {
-    edit_line(17, c + 2, 10, 0, 3);
-    if (game.edit_exit_key == 27) shut_down();
+    edit_line(17, c + 2, 10, colour::black, colour::cyan);
+    if (game.edit_exit_key == key::escape) shut_down();
     name = trim_blanks(game.edit_text);
   }
   game.player_name[player] = name;
@@ -62,7 +59,7 @@ void enter_name(int player) {
 // Repaints the rows above and below the scoresheet's frame, where parts of
 // the instruction, question and Esc boxes would otherwise stay visible.
 void clear_around_scoresheet() {
-  set_colors(13, 0);
+  set_colors(colour::light_magenta, colour::black);
   locate(9, 1);
   for (int row = 9; row <= 10; ++row) print_text(game.shade_line);
   locate(21, 1);
@@ -70,20 +67,16 @@ void clear_around_scoresheet() {
 }
 
 void offer_scoresheet() {
-  draw_shadow_box(10, 17, 12, 62, 8, 0);
-  write_at(11, 19, 12, 0, "Would you like to see the scoresheet?  ");
-  set_colors(14);
+  draw_shadow_box(10, 17, 12, 62, colour::dark_grey, colour::black);
+  print_at(11, 19, colour::light_red, colour::black, "Would you like to see the scoresheet?  ");
+  set_colors(colour::yellow);
   print_text("y/n");
-  for (;;) {
-    wait_event();
-    if (game.key_text == "y") {
-      clear_around_scoresheet();
-      show_scoresheet();
-      return;
-    }
-    if (game.key_text == "n") return;
-    if (game.key_code == 27) shut_down();
-  }
+  // The mouse is not set up yet: only keys answer, and Esc still ends the program.
+  yes_no_question question;
+  question.escape_ends_program = true;
+  if (!ask_yes_no(question)) return;
+  clear_around_scoresheet();
+  show_scoresheet();
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+#include "console/yes_no.h"
+
+#include <string>
+
+#include "console/events.h"
+#include "console/keys.h"
+#include "console/program_end.h"
+#include "core/game_state.h"
+
+bool ask_yes_no(const yes_no_question& question) {
+  const bool clicks_answer = question.yes_column != 0;
+  for (;;) {
+    wait_event();
+    std::string answer = game.key_text;
+    if (clicks_answer && game.event_buttons != 0) {
+      answer = click_answer(question.yes_column, question.no_column);
+      if (question.click_sets_key_text) game.key_text = answer;
+    }
+    if (answer == "y") return true;
+    if (answer == "n") return false;
+    if (question.escape_ends_program && game.key_code == key::escape) shut_down();
+  }
+}
