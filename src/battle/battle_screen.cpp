@@ -31,7 +31,6 @@ void setup_battle_screen() {
   const bool ega = game.video_mode == 9;
   const int viewport_top = ega ? 71 : 81;
   const int viewport_bottom = ega ? 348 : 478;
-  game.cell_height = ega ? 14 : 16;
   game.moon_shadow_step = ega ? 4.0f : 4.5f;
 
   set_palette(ega ? ega_palette : vga_palette);

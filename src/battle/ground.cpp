@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 
@@ -19,7 +20,7 @@ void shape_flank(int first_end, int last_end, float start_angle, int foot_height
   float flank_middle = flank_amplitude + static_cast<float>(foot_height);
   for (int x = first_end + 1; x <= last_end - 1; ++x) {
     flank_angle = flank_angle + flank_step;
-    double height = flank_amplitude * std::cos(game.deg_to_rad * flank_angle) + flank_middle;
+    double height = flank_amplitude * std::cos(deg_to_rad * flank_angle) + flank_middle;
     game.terrain[x] = static_cast<int>(round_even(height));
   }
 }

@@ -1,6 +1,7 @@
 #include "battle/gun_explosion.h"
 
 #include "battle/noise.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "core/random_int.h"
@@ -32,7 +33,7 @@ void explode_gun(float x, float y) {
   throw_sparks(x);
   for (int colour : {3, 8, 14, 1, 8, 1, 0}) set_colors(keep, colour);
   pset(x, y);  // only places the pen: the shape's first line covers the pixel
-  draw_turtle(game.explosion_shape);
+  draw_turtle(std::string(explosion_shape));
   paint(x, y + 5, burst_fill_colour, burst_outline_colour);
   if (game.sound_on) play_double_noise(1000);
 }

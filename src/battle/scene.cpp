@@ -5,6 +5,7 @@
 #include <string>
 
 #include "battle/ground.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/random_int.h"
 #include "platform/cp437_glyphs.h"
@@ -83,7 +84,7 @@ void draw_ground() {
 void draw_guns() {
   for (int p = 1; p <= 2; ++p) {
     pset(game.gun_x[p], game.gun_y[p]);
-    draw_turtle(game.gun_shape[p]);
+    draw_turtle(std::string(gun_shape[p]));
     paint(game.gun_x[p] - 1, game.gun_y[p] - 1, 3 + p, 3 + p);
   }
 }

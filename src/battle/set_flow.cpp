@@ -6,14 +6,13 @@
 #include "console/boxes.h"
 #include "console/mouse.h"
 #include "console/yes_no.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/random_int.h"
 #include "platform/display.h"
 #include "records/history_update.h"
 
 namespace {
-
-constexpr int rounds_in_a_set = 10;
 
 void ask_to_play_again(bool& quit_program) {
   // After the rankings the scoresheet fills rows 9..24: the prompt sits two

@@ -5,6 +5,7 @@
 #include "battle/flash.h"
 #include "battle/noise.h"
 #include "battle/shell_impact.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "platform/devices.h"
@@ -35,8 +36,8 @@ shell_motion launch_motion() {
   shell.y0 = game.gun_y[p];
   shell.x = static_cast<float>(shell.x0);
   shell.y = static_cast<float>(shell.y0);
-  shell.vx = game.speed[p] * std::sin(game.deg_to_rad * a) / speed_divisor;
-  shell.vy = static_cast<float>(game.speed[p] * std::cos(game.deg_to_rad * a) / speed_divisor);
+  shell.vx = game.speed[p] * std::sin(deg_to_rad * a) / speed_divisor;
+  shell.vy = static_cast<float>(game.speed[p] * std::cos(deg_to_rad * a) / speed_divisor);
   return shell;
 }
 

@@ -7,6 +7,7 @@
 #include "console/sound_cues.h"
 #include "console/text_output.h"
 #include "console/yes_no.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "platform/devices.h"
@@ -65,11 +66,11 @@ void show_round_statistics() {
   draw_box(10, 30, 12, 49, colour::light_grey, colour::black);
   locate(11, 33);
   set_colors(colour::brown);
-  print_using("Round ## of 10", {game.round_number});
+  print_using("Round ## of ##", {game.round_number, rounds_in_a_set});
 
   print_at(14, 6, colour::dark_grey,
-           game.product_name + " " + game.version_text + " " + game.date_line + std::string(27, ' ') +
-               "by Marek Tollivane");
+           std::string(product_name) + " " + std::string(version_text) + " " + std::string(date_line) +
+               std::string(27, ' ') + "by " + std::string(author_name));
 
   for (int i = 1; i <= 2; ++i) {
     const int column = i == 1 ? 6 : 55;
@@ -78,7 +79,7 @@ void show_round_statistics() {
     print_label_and_value(12, column, "Total Games won-  ", " ##", game.rounds_won[i], 3 + i);
   }
 
-  if (game.round_number < 10) ask_for_another_round();
+  if (game.round_number < rounds_in_a_set) ask_for_another_round();
 }
 
 void show_final_rating() {

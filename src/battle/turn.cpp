@@ -8,6 +8,7 @@
 #include "console/keys.h"
 #include "console/mouse.h"
 #include "console/sound_cues.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/random_int.h"
 #include "platform/cp437_glyphs.h"
@@ -154,16 +155,16 @@ void play_turn() {
     switch (game.key_code) {
       case key::right:
         if (aim.adjust_angle) {
-          step_value(game.angle[p], 1, game.max_angle);
+          step_value(game.angle[p], 1, max_angle);
         } else {
-          step_value(game.speed[p], 1, game.max_speed);
+          step_value(game.speed[p], 1, max_speed);
         }
         break;
       case key::left:
         if (aim.adjust_angle) {
-          step_value(game.angle[p], -1, game.min_angle);
+          step_value(game.angle[p], -1, min_angle);
         } else {
-          step_value(game.speed[p], -1, game.min_speed);
+          step_value(game.speed[p], -1, min_speed);
         }
         break;
       case key::up:

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "platform/cp437_glyphs.h"
 #include "platform/display.h"
@@ -62,7 +63,7 @@ void fill_background(int fg, int bg, int border) {
   // Rows 1-24 in one run of writes that wraps from row to row; row 25 apart,
   // written last so that its final cell is the only one that could scroll.
   locate(1, 1);
-  for (int row = 1; row <= 24; ++row) print_text(game.shade_line);
+  for (int row = 1; row <= 24; ++row) print_text(shade_line);
   locate(25, 1);
-  print_text(game.shade_line);
+  print_text(shade_line);
 }

@@ -126,7 +126,7 @@ void redraw_field(const edit_session& edit) {
 
 }  // namespace
 
-void edit_line(int row, int column, int width, int fg, int bg) {
+edited_line edit_line(int row, int column, int width, int fg, int bg) {
   game.edit_text.clear();
   edit_session edit{row, column, width, 1, false};
 
@@ -155,4 +155,5 @@ void edit_line(int row, int column, int width, int fg, int bg) {
 
   set_cursor(false);
   set_cursor_shape(6, 7);
+  return {game.edit_text, game.edit_exit_key};
 }

@@ -4,6 +4,6 @@
 // The program's entry, called by the host once it is ready. Does not return.
 [[noreturn]] void run_program();
 
-// Start-up steps 1 to 8: the global state, the random seed, the constants,
-// the black text screen. Separate so that tests can start from a fresh state.
+// Start-up: a fresh global state, the random seed, the black text screen.
+// Separate so that tests can start from a fresh state.
 void start_up();

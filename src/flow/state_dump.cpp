@@ -1,15 +1,18 @@
 #include "flow/state_dump.h"
 
 #include <string>
+#include <string_view>
 
+#include "core/game_constants.h"
 #include "core/game_state.h"
+#include "platform/display.h"
 
 namespace {
 
 void put(std::FILE* out, const char* name, int value) { std::fprintf(out, "%s=%d\n", name, value); }
 void put(std::FILE* out, const char* name, bool value) { std::fprintf(out, "%s=%d\n", name, value ? -1 : 0); }
 void put(std::FILE* out, const char* name, double value) { std::fprintf(out, "%s=%.9g\n", name, value); }
-void put(std::FILE* out, const char* name, const std::string& value) {
+void put(std::FILE* out, const char* name, std::string_view value) {
   std::fprintf(out, "%s=", name);
   std::fwrite(value.data(), 1, value.size(), out);
   std::fputc('\n', out);
@@ -43,7 +46,7 @@ void write_state_dump(std::FILE* out) {
   put_players(out, "set_rating", g.set_rating);
   put_players(out, "gun_x", g.gun_x);
   put_players(out, "gun_y", g.gun_y);
-  put_players(out, "gun_shape", g.gun_shape);
+  put_players(out, "gun_shape", gun_shape);
 
   put(out, "wind", g.wind);
   put(out, "moon_shadow_offset", static_cast<double>(g.moon_shadow_offset));
@@ -53,7 +56,9 @@ void write_state_dump(std::FILE* out) {
   put(out, "sound_on", g.sound_on);
   put(out, "game_speed", g.game_speed);
   for (int i = 1; i <= 3; ++i) put(out, ("config_lines." + std::to_string(i)).c_str(), g.config_lines[i]);
-  put(out, "cell_height", g.cell_height);
+  // The text row height the mouse is read in, as it was kept: that of the
+  // battle's mode from the battle screen on (the first set), 0 before.
+  put(out, "cell_height", g.set_number > 0 ? text_row_height(g.video_mode) : 0);
 
   put(out, "key_text", g.key_text);
   put(out, "key_code", g.key_code);
@@ -70,16 +75,17 @@ void write_state_dump(std::FILE* out) {
   put(out, "history_count", g.history_count);
   put(out, "scoresheet_first_rank", g.scoresheet_first_rank);
 
-  put(out, "product_name", g.product_name);
-  put(out, "version_text", g.version_text);
-  put(out, "date_line", g.date_line);
-  put(out, "author_name", g.author_name);
-  put(out, "min_angle", g.min_angle);
-  put(out, "max_angle", g.max_angle);
-  put(out, "min_speed", g.min_speed);
-  put(out, "max_speed", g.max_speed);
-  put(out, "deg_to_rad", g.deg_to_rad);
-  put(out, "explosion_shape", g.explosion_shape);
+  // The constants too: readers of old dumps find them where they were.
+  put(out, "product_name", product_name);
+  put(out, "version_text", version_text);
+  put(out, "date_line", date_line);
+  put(out, "author_name", author_name);
+  put(out, "min_angle", min_angle);
+  put(out, "max_angle", max_angle);
+  put(out, "min_speed", min_speed);
+  put(out, "max_speed", max_speed);
+  put(out, "deg_to_rad", deg_to_rad);
+  put(out, "explosion_shape", explosion_shape);
 
   std::fprintf(out, "terrain=");
   for (int x = 1; x <= 1000; ++x) std::fprintf(out, x == 1 ? "%d" : " %d", g.terrain[x]);

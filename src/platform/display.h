@@ -31,6 +31,9 @@ int char_at(int row, int column);
 
 // Graphics
 void set_graphics_mode(int mode);  // 9 or 12
+// Pixel rows of a text row in a mode: 14 in mode 9, 16 in mode 12 (and in
+// the text mode's picture).
+int text_row_height(int mode);
 void set_palette(const std::array<int, 16>& table);  // -1 keeps an entry
 void set_viewport(int x1, int y1, int x2, int y2, int fill, int border);
 void set_world(double wx1, double wy1, double wx2, double wy2);

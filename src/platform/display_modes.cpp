@@ -35,11 +35,13 @@ long bounded_pixel(double value) {
 
 }  // namespace
 
+int text_row_height(int mode) { return mode == 9 ? 14 : 16; }
+
 void reset_adapter(int mode) {
   video.mode = mode;
   video.pixel_width = 640;
   video.pixel_height = mode == 9 ? 350 : (mode == 0 ? 400 : 480);
-  video.cell_height = mode == 9 ? 14 : 16;
+  video.cell_height = text_row_height(mode);
   video.rows = mode == 12 ? 30 : 25;
   video.palette = default_palette;
   video.foreground = mode == 0 ? 7 : 15;

@@ -2,11 +2,12 @@
 
 #include <iostream>
 
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "platform/devices.h"
 
 void report_history_failure(const std::string& what, const std::string& reason) {
-  std::cerr << game.product_name << ": " << what << ": " << reason << '\n';
+  std::cerr << product_name << ": " << what << ": " << reason << '\n';
 }
 
 void report_history_failure(const std::string& what) { report_history_failure(what, last_file_error()); }
@@ -20,7 +21,7 @@ void open_history() {
   // Never two handles on the same file: the second would see stale data.
   close_history();
   game.history_count = 0;
-  game.history_file_name = game.product_name + ".Dat";
+  game.history_file_name = std::string(product_name) + ".Dat";
 
   int file = free_file_number();
   if (!open_records(file, game.history_file_name, history_record_length)) {

@@ -209,16 +209,17 @@ void delete_player_record() {
   set_colors(colour::brown, colour::black);
   print_text(" Abort");
 
+  edited_line entry;
   do {
     mouse_hide();
-    edit_line(23, 41, 10, colour::cyan, colour::black);
+    entry = edit_line(23, 41, 10, colour::cyan, colour::black);
     mouse_show();
-    if (game.edit_exit_key == key::escape) return;
-  } while (game.edit_exit_key != key::enter);
+    if (entry.exit_key == key::escape) return;
+  } while (entry.exit_key != key::enter);
 
   // Stored names are upper case; the marker is not, so no typed name finds it.
   // An empty entry names nobody.
-  std::string wanted = upper_case(trim_blanks(game.edit_text));
+  std::string wanted = upper_case(trim_blanks(entry.text));
   open_history();
   int found = 0;
   history_record record;

@@ -11,6 +11,7 @@
 #include "console/letter_case.h"
 #include "console/program_end.h"
 #include "console/text_output.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "platform/cp437_glyphs.h"
@@ -23,7 +24,7 @@ namespace {
 // leaves a damaged configuration file behind.
 const char* const config_copy_name = "Temp.CFG";
 
-std::string config_file_name() { return game.product_name + ".CFG"; }
+std::string config_file_name() { return std::string(product_name) + ".CFG"; }
 
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -43,7 +44,7 @@ void write_box_divider(int row, int column) {
 
 void draw_configuration_screen() {
   draw_shadow_box(2, 25, 4, 55, colour::cyan, colour::blue);
-  print_at(3, 27, colour::yellow, colour::blue, game.product_name + " ");
+  print_at(3, 27, colour::yellow, colour::blue, std::string(product_name) + " ");
   set_colors(colour::brown);
   print_text("Game Configuration");
 
@@ -161,7 +162,7 @@ void write_configuration() {
   }
   if (written) return;
   if (copy_opened) delete_file(config_copy_name);
-  std::fprintf(stderr, "%s: could not write %s (%s)\n", game.product_name.c_str(), name.c_str(), reason.c_str());
+  std::fprintf(stderr, "%s: could not write %s (%s)\n", std::string(product_name).c_str(), name.c_str(), reason.c_str());
 }
 
 // Reads the first three lines of the file into config_lines. False when the

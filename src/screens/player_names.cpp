@@ -8,6 +8,7 @@
 #include "console/program_end.h"
 #include "console/text_output.h"
 #include "console/yes_no.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "platform/cp437_glyphs.h"
@@ -27,7 +28,7 @@ const name_entry name_entries[3] = {{0, ""}, {13, "Player One"}, {53, "Player Tw
 void draw_names_screen() {
   fill_background(colour::light_magenta, colour::black, colour::magenta);
   draw_shadow_box(3, 31, 6, 48, colour::cyan, colour::blue);
-  print_at(4, 36, colour::yellow, colour::blue, game.product_name);
+  print_at(4, 36, colour::yellow, colour::blue, product_name);
   print_at(5, 33, colour::brown, colour::blue, "Players' Names");
   draw_shadow_box(9, 19, 11, 60, colour::brown, colour::black);
   print_at(10, 21, colour::light_red, colour::black, "Type the names below and press ");
@@ -49,9 +50,9 @@ void enter_name(int player) {
   print_at(15, c + 2, colour::brown, colour::black, entry.label);
   std::string name;
   while (name.empty()) {
-    edit_line(17, c + 2, 10, colour::black, colour::cyan);
-    if (game.edit_exit_key == key::escape) shut_down();
-    name = trim_blanks(game.edit_text);
+    const edited_line entry = edit_line(17, c + 2, 10, colour::black, colour::cyan);
+    if (entry.exit_key == key::escape) shut_down();
+    name = trim_blanks(entry.text);
   }
   game.player_name[player] = name;
 }
@@ -61,9 +62,9 @@ void enter_name(int player) {
 void clear_around_scoresheet() {
   set_colors(colour::light_magenta, colour::black);
   locate(9, 1);
-  for (int row = 9; row <= 10; ++row) print_text(game.shade_line);
+  for (int row = 9; row <= 10; ++row) print_text(shade_line);
   locate(21, 1);
-  for (int row = 21; row <= 24; ++row) print_text(game.shade_line);
+  for (int row = 21; row <= 24; ++row) print_text(shade_line);
 }
 
 void offer_scoresheet() {

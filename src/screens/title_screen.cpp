@@ -5,6 +5,7 @@
 #include "console/boxes.h"
 #include "console/events.h"
 #include "console/text_output.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "platform/cp437_glyphs.h"
 #include "platform/display.h"
@@ -13,19 +14,19 @@ namespace {
 
 void draw_title_box() {
   draw_shadow_box(2, 2, 6, 21, colour::magenta, colour::cyan);
-  print_at(3, 5, colour::yellow, game.product_name + "  ");
+  print_at(3, 5, colour::yellow, std::string(product_name) + "  ");
   set_colors(colour::brown);
-  print_text(game.version_text);
+  print_text(std::string(version_text));
   print_at(4, 4, colour::blue, "Artillery Combat");
-  print_at(5, 6, colour::black, game.date_line);
+  print_at(5, 6, colour::black, date_line);
 }
 
 void draw_credits_box() {
   draw_shadow_box(9, 2, 14, 24, colour::cyan, colour::black);
   print_at(10, 4, colour::dark_grey, "Written by");
-  print_at(11, 4, colour::light_cyan, game.author_name);
-  print_at(12, 4, colour::light_cyan, game.author_address[0]);
-  print_at(13, 4, colour::light_cyan, game.author_address[1] + "  " + game.author_address[2]);
+  print_at(11, 4, colour::light_cyan, author_name);
+  print_at(12, 4, colour::light_cyan, author_address[0]);
+  print_at(13, 4, colour::light_cyan, std::string(author_address[1]) + "  " + std::string(author_address[2]));
 }
 
 // Each paragraph opens with a brown star; the rest of the text is magenta.

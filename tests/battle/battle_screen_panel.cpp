@@ -26,8 +26,11 @@ TEST_P(battle_screen_modes, opens_the_mode_with_its_viewport_frame_and_palette) 
   start_battle(true, m.video_mode);
 
   EXPECT_EQ(screen_mode(), m.video_mode == 9 ? 9 : 12);
-  EXPECT_EQ(game.cell_height, m.cell_height);
   EXPECT_EQ(game.moon_shadow_step, m.moon_shadow_step);
+  // The pointer is read in the mode's text rows.
+  mouse_driver_move(0, 2 * m.cell_height);
+  mouse_read();
+  EXPECT_EQ(game.mouse_row, 3);
 
   std::vector<std::uint32_t> pixels;
   render_frame(pixels, false);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/statistics.h"
+#include "core/game_constants.h"
 #include "battle_screen_fixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(statistics_fixture, round_statistics_screen) {
   EXPECT_EQ(foreground_at(10, 26), 4);
   EXPECT_EQ(foreground_at(12, 75), 5);
 
-  const std::string credit = "Cannonix v1.2  " + game.date_line;
+  const std::string credit = "Cannonix v1.2  " + std::string(date_line);
   EXPECT_EQ(screen_text(14, 6, static_cast<int>(credit.size())), credit);
   EXPECT_EQ(screen_text(14, 32, 18), "Another round? y/n");
   EXPECT_EQ(screen_text(14, 59, 18), "by Marek Tollivane");

@@ -17,7 +17,7 @@ class events : public console_test {
   // The battle screen's VGA mode with a mouse driver, as from the battle on.
   static void with_mouse() {
     set_graphics_mode(12);
-    game.cell_height = 16;
+    game.video_mode = 12;
     mouse_init();
     ASSERT_NE(game.mouse_present, 0);
   }

@@ -10,10 +10,10 @@ namespace {
 
 class mouse : public console_test {
  protected:
-  // The battle graphics mode with its cell height, and the driver reset in it.
+  // The battle graphics mode, and the driver reset in it.
   static void battle_mode(int mode) {
     set_graphics_mode(mode);
-    game.cell_height = mode == 9 ? 14 : 16;
+    game.video_mode = mode;
     mouse_init();
   }
 };
@@ -26,7 +26,7 @@ TEST_F(mouse, init_finds_the_driver) {
 TEST_F(mouse, without_a_driver_nothing_touches_it) {
   headless_set_mouse_installed(false);
   set_graphics_mode(12);
-  game.cell_height = 16;
+  game.video_mode = 12;
   mouse_init();
   EXPECT_EQ(game.mouse_present, 0);
 

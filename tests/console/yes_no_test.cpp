@@ -17,7 +17,7 @@ class yes_no : public console_test {
   // A mouse as from the battle on, with "y/n" at columns 47..49 of row 14.
   static yes_no_question with_clicks(bool click_sets_key_text) {
     set_graphics_mode(12);
-    game.cell_height = 16;
+    game.video_mode = 12;
     mouse_init();
     yes_no_question question;
     question.yes_column = 47;

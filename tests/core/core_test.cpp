@@ -3,6 +3,7 @@
 #include <map>
 
 #include "console/program_end.h"
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "core/random_int.h"
@@ -52,20 +53,20 @@ TEST_F(core_test, the_same_seed_plays_the_same_draws) {
 }
 
 TEST_F(core_test, start_up_stores_the_constants_and_a_black_text_screen) {
-  EXPECT_EQ(game.product_name, "Cannonix");
-  EXPECT_EQ(game.version_text, "v1.2 ");
-  EXPECT_EQ(game.author_name, "Marek Tollivane");
-  EXPECT_LE(game.date_line.size(), 11u);
-  EXPECT_LE(game.author_address[1].size() + 2 + game.author_address[2].size(), 20u);
-  EXPECT_EQ(game.min_angle, 10);
-  EXPECT_EQ(game.max_angle, 150);
-  EXPECT_EQ(game.min_speed, 100);
-  EXPECT_EQ(game.max_speed, 999);
-  EXPECT_DOUBLE_EQ(game.deg_to_rad, 0.017745329);
-  EXPECT_EQ(game.shade_line, std::string(80, '\xB0'));
-  EXPECT_EQ(game.gun_shape[1], "c4 bd5 r6 u6 h5 e5 l2 g10 d6 r6");
-  EXPECT_EQ(game.gun_shape[2], "c5 bd5 l6 u6 e5 h5 r2 f10 d6 l6");
-  EXPECT_EQ(game.explosion_shape, "c6h15E2F2E2F2E2F2E2F2E2F2E2F2E2F2E2F2G16");
+  EXPECT_EQ(product_name, "Cannonix");
+  EXPECT_EQ(version_text, "v1.2 ");
+  EXPECT_EQ(author_name, "Marek Tollivane");
+  EXPECT_LE(date_line.size(), 11u);
+  EXPECT_LE(author_address[1].size() + 2 + author_address[2].size(), 20u);
+  EXPECT_EQ(min_angle, 10);
+  EXPECT_EQ(max_angle, 150);
+  EXPECT_EQ(min_speed, 100);
+  EXPECT_EQ(max_speed, 999);
+  EXPECT_DOUBLE_EQ(deg_to_rad, 0.017745329);
+  EXPECT_EQ(shade_line, std::string(80, '\xB0'));
+  EXPECT_EQ(gun_shape[1], "c4 bd5 r6 u6 h5 e5 l2 g10 d6 r6");
+  EXPECT_EQ(gun_shape[2], "c5 bd5 l6 u6 e5 h5 r2 f10 d6 l6");
+  EXPECT_EQ(explosion_shape, "c6h15E2F2E2F2E2F2E2F2E2F2E2F2E2F2E2F2G16");
   for (int x = 0; x <= 1000; ++x) ASSERT_EQ(game.terrain[x], 0);
   EXPECT_EQ(screen_mode(), 0);
   EXPECT_EQ(char_at(1, 1), ' ');

@@ -83,7 +83,7 @@ class records_test : public testing::Test {
   // The battle screen in VGA mode with the mouse driver answering, as after a set.
   void use_battle_screen() {
     set_graphics_mode(12);
-    game.cell_height = 16;
+    game.video_mode = 12;
     mouse_init();
   }
 

@@ -1,5 +1,6 @@
 #include "screens/title_screen.h"
 
+#include "core/game_constants.h"
 #include "core/game_state.h"
 #include "screens_fixture.h"
 
@@ -15,15 +16,15 @@ class title_screen_test : public screens_test {
 };
 
 TEST_F(title_screen_test, shows_every_text_in_its_place_and_colours) {
-  const std::string address = game.author_address[1] + "  " + game.author_address[2];
+  const std::string address = std::string(author_address[1]) + "  " + std::string(author_address[2]);
   const cell_text texts[] = {
       {3, 5, "Cannonix  ", 14, 3},
       {3, 15, "v1.2 ", 6, 3},
       {4, 4, "Artillery Combat", 1, 3},
-      {5, 6, game.date_line, 0, 3},
+      {5, 6, std::string(date_line), 0, 3},
       {10, 4, "Written by", 8, 0},
       {11, 4, "Marek Tollivane", 11, 0},
-      {12, 4, game.author_address[0], 11, 0},
+      {12, 4, std::string(author_address[0]), 11, 0},
       {13, 4, address, 11, 0},
       {3, 36, "Fire artillery shells at each other", 11, 0},
       {4, 35, "under a moonlit star-filled night sky!", 11, 0},

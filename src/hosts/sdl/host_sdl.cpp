@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/game_constants.h"
 #include "flow/main_flow.h"
 #include "hosts/common/frame_fit.h"
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
 #include "hosts/sdl/key_translation.h"
 #include "platform/cp437_utf8.h"
+#include "platform/devices.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/pc_scan_codes.h"
@@ -387,8 +389,8 @@ bool open_window() {
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 1280 + 64 && usable.h >= 960 + 64) scale = 2;
-  sdl.window = SDL_CreateWindow("Cannonix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale, 480 * scale,
-                                SDL_WINDOW_RESIZABLE);
+  sdl.window = SDL_CreateWindow(std::string(product_name).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
   if (sdl.window == nullptr) return false;
   SDL_SetWindowMinimumSize(sdl.window, 320, 240);
   canvas_resize(sdl.canvas, 640 * scale, 480 * scale);
@@ -447,7 +449,7 @@ void host_play_tone(double start, double frequency_hz, double ticks) {
     sdl.audio_available = false;
     return;
   }
-  const double seconds = ticks / 18.2;
+  const double seconds = ticks / ticks_per_second;
   sdl.sound_until = std::max(sdl.sound_until, start + seconds);
   SDL_LockAudioDevice(sdl.audio);
   speaker_play(sdl.timeline, sdl.synth, now_seconds(), start, seconds, frequency_hz);
