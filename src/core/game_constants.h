@@ -11,10 +11,11 @@
 
 inline constexpr std::string_view product_name = "Cannonix";
 inline constexpr std::string_view version_text = "v1.2 ";  // the blank belongs to it
-// Eleven characters: on the round statistics the credit line then ends at the
-// box's last inner column and "Another round? y/n" falls inside its blanks.
-inline constexpr std::string_view date_line = "20 Dec 2026";
-static_assert(date_line.size() == 11);
+// Ten characters at most: on the round statistics a blank then parts the
+// credit line from "Another round?", and the author's name ends inside the
+// final rating's frame, which covers it after the tenth round.
+inline constexpr std::string_view date_line = "2026-12-20";
+static_assert(date_line.size() <= 10);
 inline constexpr std::string_view author_name = "Marek Tollivane";
 // The last two share one line of the credits box, two blanks apart.
 inline constexpr std::array<std::string_view, 3> author_address = {"12 Harbour Lane", "Westmere", "NZ 1022"};

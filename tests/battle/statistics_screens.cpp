@@ -71,10 +71,13 @@ TEST_F(statistics_fixture, round_statistics_screen) {
   const std::string credit = "Cannonix v1.2  " + std::string(date_line);
   EXPECT_EQ(screen_text(14, 6, static_cast<int>(credit.size())), credit);
   EXPECT_EQ(screen_text(14, 32, 18), "Another round? y/n");
-  EXPECT_EQ(screen_text(14, 59, 18), "by Marek Tollivane");
+  const int author_column = 6 + static_cast<int>(credit.size()) + 27;
+  EXPECT_EQ(screen_text(14, author_column, 18), "by Marek Tollivane");
+  // The question stands apart from the credit line.
+  EXPECT_EQ(char_at(14, 31), ' ');
   EXPECT_EQ(foreground_at(14, 32), 12);
   EXPECT_EQ(foreground_at(14, 47), 14);
-  EXPECT_EQ(foreground_at(14, 59), 8);
+  EXPECT_EQ(foreground_at(14, author_column), 8);
   EXPECT_EQ(tone_frequencies(), (std::vector<double>{1000, 2000, 3000}));
 }
 
@@ -112,6 +115,15 @@ TEST_F(statistics_fixture, after_the_tenth_round_there_is_no_question) {
   EXPECT_EQ(screen_text(14, 32, 18), std::string(18, ' '));
   EXPECT_FALSE(game.quit_set);
   EXPECT_TRUE(headless_tones().empty());
+}
+
+TEST_F(statistics_fixture, after_the_tenth_round_the_final_rating_covers_the_whole_credit_line) {
+  game.round_number = 10;
+  show_round_statistics();
+  show_final_rating();
+  // Between the final rating's frame (column 75) and the statistics frame (77).
+  EXPECT_EQ(char_at(14, 76), ' ');
+  EXPECT_EQ(char_at(14, 77), 186);
 }
 
 struct rating_case {

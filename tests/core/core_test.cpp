@@ -56,7 +56,7 @@ TEST_F(core_test, start_up_stores_the_constants_and_a_black_text_screen) {
   EXPECT_EQ(product_name, "Cannonix");
   EXPECT_EQ(version_text, "v1.2 ");
   EXPECT_EQ(author_name, "Marek Tollivane");
-  EXPECT_LE(date_line.size(), 11u);
+  EXPECT_LE(date_line.size(), 10u);
   EXPECT_LE(author_address[1].size() + 2 + author_address[2].size(), 20u);
   EXPECT_EQ(min_angle, 10);
   EXPECT_EQ(max_angle, 150);
