@@ -41,8 +41,10 @@ void draw_separator(int row) {
 
 void draw_frame() {
   if (game.rankings_shown) {
-    // Turns the statistics heading "Game Statistics" into "Game Scoresheet".
-    print_at(8, 39, colour::yellow, colour::black, "coresheet");
+    // Over the statistics heading "Game Statistics" this changes only its
+    // last word. The whole heading is written, for a set stopped with Esc in
+    // its tenth round leaves no statistics box under it.
+    print_at(8, 33, colour::yellow, colour::black, "Game Scoresheet");
   } else {
     locate(5, 32);
     set_colors(colour::brown, colour::blue);

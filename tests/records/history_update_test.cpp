@@ -202,8 +202,10 @@ TEST_F(history_update_test, the_rankings_question_takes_y_or_n_by_key_or_by_clic
 
     EXPECT_EQ(game.rankings_shown, c.shown);
     if (c.shown) {
-      EXPECT_EQ(screen_text(8, 39, 9), "coresheet");
-      EXPECT_EQ(cell_attribute(8, 39), 14);
+      // No statistics box lies under the heading here (as after Esc in the
+      // tenth round): it still reads whole.
+      EXPECT_EQ(screen_text(8, 33, 15), "Game Scoresheet");
+      EXPECT_EQ(cell_attribute(8, 33), 14);
       EXPECT_EQ(screen_text(13, 15, 31), std::string("  1   ") + "ANN       " + "       1      1");
     } else {
       EXPECT_EQ(screen_text(20, 18, 46), "Do you want to see the players' rankings?  y/n");
