@@ -5,6 +5,7 @@
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "core/random_int.h"
+#include "platform/devices.h"
 #include "platform/display.h"
 
 namespace {
@@ -13,6 +14,7 @@ constexpr int spark_count = 30;
 constexpr int spark_colour = 62;  // shows as yellow: only the low four bits count
 constexpr int burst_fill_colour = 14;
 constexpr int burst_outline_colour = 6;  // the colour the explosion shape draws in
+constexpr int burst_noise_pitch = 1000;
 
 void throw_sparks(float x) {
   int lo = static_cast<int>(round_even(x - 10));
@@ -35,5 +37,12 @@ void explode_gun(float x, float y) {
   pset(x, y);  // only places the pen: the shape's first line covers the pixel
   draw_turtle(std::string(explosion_shape));
   paint(x, y + 5, burst_fill_colour, burst_outline_colour);
-  if (game.sound_on) play_double_noise(1000);
+  // The burst stays in sight as long as its roar lasts, sound or not: with
+  // nothing to wait for, the statistics box would cover it before a frame
+  // showed it.
+  if (game.sound_on) {
+    play_double_noise(burst_noise_pitch);
+  } else {
+    delay(double_noise_seconds(burst_noise_pitch));
+  }
 }

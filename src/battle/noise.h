@@ -6,5 +6,7 @@
 void play_noise(int f0, double ticks);
 // Two tones for each step, a click of 0.001 tick and one of 0.01 tick.
 void play_double_noise(int f0);
+// How long play_double_noise(f0) sounds, in seconds.
+double double_noise_seconds(int f0);
 // A tone between 37 Hz and 37 + f Hz.
 int random_pitch(int f);

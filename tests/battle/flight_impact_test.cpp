@@ -7,9 +7,11 @@
 
 #include "battle/crater.h"
 #include "battle/damage.h"
+#include "battle/gun_explosion.h"
 #include "battle/shell_flight.h"
 #include "battle/shell_impact.h"
 #include "flight_fixture.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -207,6 +209,23 @@ TEST_F(flight_test, a_harmless_shot_passes_the_turn_to_the_enemy) {
   fire_shell();
   EXPECT_FALSE(game.round_over);
   EXPECT_EQ(game.current_player, 1);
+}
+
+// A destroyed gun's burst stays on screen as long as its roar lasts, so that
+// the statistics drawn next do not cover it before a frame shows it.
+TEST_F(flight_test, the_burst_stays_as_long_with_sound_off_as_with_sound_on) {
+  double shown[2] = {0, 0};
+  for (bool sound : {true, false}) {
+    SCOPED_TRACE(sound);
+    SetUp();
+    game.sound_on = sound;
+    const double start = host_now();
+    explode_gun(900, 200);
+    shown[sound] = host_now() - start;
+  }
+  // 500 pairs of 0.011 tick: 0.302 s; with sound on the last tone still plays when it returns.
+  EXPECT_NEAR(shown[false], 500 * 0.011 / 18.2, 1e-9);
+  EXPECT_NEAR(shown[true], shown[false], 0.01 / 18.2 + 1e-9);
 }
 
 }  // namespace
