@@ -19,6 +19,8 @@ std::uint64_t frame_version();
 // The picture as 0xRRGGBB pixels, row by row, without the mouse pointer.
 // cursor_on selects the blink phase of the text cursor.
 void render_frame(std::vector<std::uint32_t>& pixels, bool cursor_on);
+// Whether the text cursor is shown, so that the blink phase matters.
+bool text_cursor_shown();
 // Rows of text cells in the current mode: 25, or 30 in mode 12.
 int text_rows();
 int cell_character(int row, int column);  // code page 437 code

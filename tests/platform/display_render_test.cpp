@@ -124,6 +124,40 @@ TEST_F(picture, cursor_blinks_in_its_scan_lines_scaled_to_the_cell) {
   EXPECT_EQ(at(72, 68), 0u);
 }
 
+// The deletion prompt edits a name over the battle screen: its cursor shows
+// there as in text mode, underline or half block, and blinks.
+TEST_F(picture, graphics_modes_show_the_text_cursor_in_the_cells_shape) {
+  struct cursor_case {
+    int mode, cell_height;
+    int start, stop;
+    int first_line, last_line;  // pixel rows of the cell the cursor covers
+  };
+  for (const cursor_case& c : {cursor_case{12, 16, 6, 7, 12, 15}, cursor_case{12, 16, 4, 7, 8, 15},
+                               cursor_case{9, 14, 6, 7, 10, 13}, cursor_case{9, 14, 4, 7, 7, 13}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", scan lines " << c.start << "-" << c.stop);
+    set_graphics_mode(c.mode);
+    locate(23, 41);  // cell pixels x 320..327
+    set_colors(3, 0);
+    print_text(" ");
+    locate(23, 41);
+    set_cursor_shape(c.start, c.stop);
+    set_cursor(true);
+    const int top = 22 * c.cell_height;
+    render_frame(frame, true);
+    for (int line = 0; line < c.cell_height; ++line) {
+      const bool covered = line >= c.first_line && line <= c.last_line;
+      EXPECT_EQ(at(320, top + line), covered ? 0x00AAAAu : 0u) << "line " << line;
+      EXPECT_EQ(at(327, top + line), covered ? 0x00AAAAu : 0u) << "line " << line;
+    }
+    EXPECT_EQ(at(328, top + c.last_line), 0u);
+    render_frame(frame, false);
+    EXPECT_EQ(at(320, top + c.last_line), 0u);
+    set_cursor(false);
+    render_frame(frame, true);
+    EXPECT_EQ(at(320, top + c.last_line), 0u);
+  }
+}
+
 TEST_F(picture, version_moves_with_every_visible_change) {
   set_text_mode();
   std::uint64_t last = frame_version();

@@ -83,8 +83,8 @@ void sleep_seconds(double seconds) {
 
 // ---- picture ----
 
-// Renders the machine's picture again when it changed. In text mode both
-// phases of the cursor are kept, so that blinking costs no rendering.
+// Renders the machine's picture again when it changed. Both phases of the
+// cursor are kept, so that blinking costs no rendering.
 void render_if_changed() {
   const std::uint64_t version = frame_version();
   if (version == sdl.frame_rendered) return;
@@ -93,7 +93,7 @@ void render_if_changed() {
   sdl.frame_h = frame_height();
   render_frame(sdl.pixels_on, true);
   sdl.cursor_box = pixel_rect{};
-  if (screen_mode() == 0) {
+  if (text_cursor_shown()) {
     render_frame(sdl.pixels_off, false);
     sdl.cursor_box = frame_change(sdl.pixels_off, sdl.pixels_on, sdl.frame_w, sdl.frame_h);
   }
