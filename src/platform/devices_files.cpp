@@ -2,7 +2,8 @@
 // files (text lines ended by CR LF) and record files (fixed-length records
 // counted from 1, read into and written from one buffer per file, over which
 // the program lays its fields). Every failure answers false and leaves
-// "<file name>: <reason>" behind for last_file_error().
+// "<file name>: <reason>" behind for last_file_error(). A name is looked up
+// without regard to letter case when the exact one does not exist.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "platform/devices.h"
 #include "platform/devices_internal.h"
+#include "platform/file_names.h"
 
 namespace {
 
@@ -115,7 +117,8 @@ int free_file_number() {
   return file;
 }
 
-bool open_lines(int file, const std::string& name, const std::string& mode) {
+bool open_lines(int file, const std::string& game_name, const std::string& mode) {
+  const std::string name = name_on_disk(game_name);
   if (!number_is_free(file, name)) return false;
   file_kind kind;
   const char* stdio_mode;
@@ -138,7 +141,8 @@ bool open_lines(int file, const std::string& name, const std::string& mode) {
   return true;
 }
 
-bool open_records(int file, const std::string& name, int record_length) {
+bool open_records(int file, const std::string& game_name, int record_length) {
+  const std::string name = name_on_disk(game_name);
   if (!number_is_free(file, name)) return false;
   if (record_length < 1) return fail(name, "bad record length " + std::to_string(record_length));
   int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -311,17 +315,21 @@ void close_file(int file) {
   files.erase(file);
 }
 
-bool delete_file(const std::string& name) {
+bool delete_file(const std::string& game_name) {
+  const std::string name = name_on_disk(game_name);
   if (::unlink(name.c_str()) != 0) return fail_errno(name);
   return true;
 }
 
-bool rename_file(const std::string& old_name, const std::string& new_name) {
+bool rename_file(const std::string& game_old_name, const std::string& game_new_name) {
+  // Onto the file that already answers to the new name, not beside it.
+  const std::string old_name = name_on_disk(game_old_name);
+  const std::string new_name = name_on_disk(game_new_name);
   if (std::rename(old_name.c_str(), new_name.c_str()) != 0) return fail_errno(old_name);
   return true;
 }
 
 bool file_exists(const std::string& name) {
   struct stat about {};
-  return ::stat(name.c_str(), &about) == 0;
+  return ::stat(name_on_disk(name).c_str(), &about) == 0;
 }

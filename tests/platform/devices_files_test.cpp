@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "hosts/headless/headless.h"
@@ -236,6 +237,50 @@ TEST_F(history_records, the_rewrite_ends_with_the_copy_in_the_old_file_place) {
   make_file("Temp.Dat", "newer");
   EXPECT_TRUE(rename_file("Temp.Dat", "Cannonix.Dat"));
   EXPECT_EQ(contents("Cannonix.Dat"), "newer");
+}
+
+// Files copied from a DOS disk carry upper-case names; the game asks in mixed
+// case and must find them, and keep them, rather than start new ones.
+std::set<std::string> files_here() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
+  return names;
+}
+
+TEST_F(history_records, names_are_found_without_regard_to_case_and_kept) {
+  make_file("CANNONIX.CFG", "VGA\r\nON\r\n50\r\n");
+  EXPECT_TRUE(file_exists("Cannonix.CFG"));
+  EXPECT_EQ(lines_of("Cannonix.CFG"), "[VGA][ON][50]");
+  ASSERT_TRUE(open_lines(1, "Cannonix.CFG", "output"));
+  EXPECT_TRUE(write_line(1, "EGA"));
+  close_file(1);
+  EXPECT_EQ(contents("CANNONIX.CFG"), "EGA\r\n");
+
+  make_file("CANNONIX.DAT", std::string(18, 'A'));
+  open_history_like_file();
+  EXPECT_EQ(file_length(1), 18);
+  fill("ABC", 3, 1, 25, 40);
+  ASSERT_TRUE(put_record(1, 2));
+  close_file(1);
+  EXPECT_EQ(contents("CANNONIX.DAT").size(), 36u);
+
+  // The rewrite deletes the old file and renames the copy: the copy takes
+  // the name the old file had.
+  make_file("Temp.Dat", "new");
+  EXPECT_TRUE(delete_file("Cannonix.Dat"));
+  EXPECT_FALSE(file_exists("Cannonix.Dat"));
+  EXPECT_TRUE(rename_file("Temp.Dat", "Cannonix.Dat"));
+  EXPECT_EQ(contents("CANNONIX.DAT"), "new");
+  EXPECT_EQ(files_here(), (std::set<std::string>{"CANNONIX.CFG", "CANNONIX.DAT"}));
+}
+
+TEST_F(history_records, the_exact_name_comes_before_other_cases) {
+  make_file("CANNONIX.DAT", "upper");
+  make_file("cannonix.dat", "lower");
+  EXPECT_EQ(lines_of("Cannonix.Dat"), "[upper]");  // the first in byte order
+  make_file("Cannonix.Dat", "exact");
+  EXPECT_EQ(lines_of("Cannonix.Dat"), "[exact]");
+  EXPECT_FALSE(file_exists("Cannonix.Da"));
 }
 
 }  // namespace
