@@ -41,6 +41,12 @@ data_area area_at_power_on() {
 }
 
 data_area bios_area = area_at_power_on();
+std::uint64_t head_writes = 0;  // by the program: how it empties the buffer
+
+void store_byte(int address, int value) {
+  if (address < area_start || address >= area_start + area_size) return;
+  bios_area[address - area_start] = static_cast<std::uint8_t>(value & 0xFF);
+}
 
 // Word access by offset; whatever the program poked into head or tail, the
 // reads and writes stay inside the area (outside it reads 0, writes are lost).
@@ -51,8 +57,8 @@ int word_at(int offset) {
 }
 
 void set_word_at(int offset, int value) {
-  poke_byte(area_start + offset, value & 0xFF);
-  poke_byte(area_start + offset + 1, value >> 8 & 0xFF);
+  store_byte(area_start + offset, value & 0xFF);
+  store_byte(area_start + offset + 1, value >> 8 & 0xFF);
 }
 
 int head() { return word_at(keyboard_head_address - area_start); }
@@ -71,7 +77,10 @@ bool buffer_has_key() {
 
 }  // namespace
 
-void keyboard_power_on() { bios_area = area_at_power_on(); }
+void keyboard_power_on() {
+  bios_area = area_at_power_on();
+  head_writes = 0;
+}
 
 int peek_byte(int address) {
   if (address < area_start || address >= area_start + area_size) return 0;
@@ -79,9 +88,11 @@ int peek_byte(int address) {
 }
 
 void poke_byte(int address, int value) {
-  if (address < area_start || address >= area_start + area_size) return;
-  bios_area[address - area_start] = static_cast<std::uint8_t>(value & 0xFF);
+  if (address == keyboard_head_address) ++head_writes;
+  store_byte(address, value);
 }
+
+std::uint64_t keyboard_flush_count() { return head_writes; }
 
 bool keyboard_push(int character, int scan_code) {
   int at = tail();

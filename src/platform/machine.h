@@ -36,6 +36,9 @@ int pixel_attribute(int x, int y);
 bool keyboard_push(int character, int scan_code);
 int keyboard_shift_state();  // the byte at 1047
 void keyboard_set_shift_state(int value);
+// Counts the program's writes of the buffer's head word, which is how it
+// empties the buffer: a host drops input older than such a flush.
+std::uint64_t keyboard_flush_count();
 
 // Mouse driver: the host reports the pointer (in pixels of the current mode;
 // the driver keeps it inside the range set by functions 7 and 8) and the

@@ -18,6 +18,7 @@
 #include "hosts/common/frame_fit.h"
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
+#include "hosts/common/window_pointer.h"
 #include "hosts/sdl/key_translation.h"
 #include "platform/cp437_utf8.h"
 #include "platform/devices.h"
@@ -58,9 +59,7 @@ struct window_host {
   double refresh_interval = 1.0 / 60;
 
   // Input.
-  int buttons_down = 0;
-  int buttons_unread = 0;  // pressed since the last pointer reading
-  std::uint64_t program_moves_followed = 0;
+  window_pointer pointer;
   bool skip_keypad_text = false;
   bool input_arrived = false;
 
@@ -234,30 +233,9 @@ void text_input(const SDL_TextInputEvent& event) {
 
 // ---- mouse ----
 
-void follow_program_moves() {
-  const std::uint64_t moves = mouse_driver_program_moves();
-  if (moves == sdl.program_moves_followed) return;
-  sdl.program_moves_followed = moves;
-  // Motion from before the program placed the pointer must not undo it.
-  SDL_FlushEvent(SDL_MOUSEMOTION);
+void warp_desktop_pointer(int x, int y) {
   if (SDL_GetMouseFocus() != sdl.window) return;  // the hand is elsewhere: leave the desktop's pointer alone
-  int x = 0, y = 0;
-  driver_to_window(sdl.canvas.fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(),
-                   x, y);
   SDL_WarpMouseInWindow(sdl.window, x, y);
-}
-
-void pointer_moved(int window_x, int window_y) {
-  const fit_rect& fit = sdl.canvas.fit;
-  int driver_x = 0, driver_y = 0;
-  window_to_driver(fit, window_x, window_y, mouse_driver_width(), mouse_driver_height(), driver_x, driver_y);
-  mouse_driver_move(driver_x, driver_y);
-  // Held inside the program's range, the real pointer stops at its edge too.
-  if (mouse_driver_x() != driver_x || mouse_driver_y() != driver_y) {
-    int x = 0, y = 0;
-    driver_to_window(fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(), x, y);
-    if (x != window_x || y != window_y) SDL_WarpMouseInWindow(sdl.window, x, y);
-  }
 }
 
 int button_bit(Uint8 button) {
@@ -269,17 +247,13 @@ int button_bit(Uint8 button) {
   }
 }
 
+void pointer_motion(const SDL_MouseMotionEvent& event) {
+  int x = 0, y = 0;
+  if (pointer_moved(sdl.pointer, sdl.canvas.fit, event.x, event.y, x, y)) SDL_WarpMouseInWindow(sdl.window, x, y);
+}
+
 void button_changed(const SDL_MouseButtonEvent& event) {
-  pointer_moved(event.x, event.y);
-  const int bit = button_bit(event.button);
-  if (event.state == SDL_PRESSED) {
-    sdl.buttons_down |= bit;
-    sdl.buttons_unread |= bit;
-  } else {
-    sdl.buttons_down &= ~bit;
-  }
-  // A click shorter than the gap between two readings still reaches the next one.
-  mouse_driver_buttons(sdl.buttons_down | sdl.buttons_unread);
+  pointer_button(sdl.pointer, sdl.canvas.fit, button_bit(event.button), event.state == SDL_PRESSED, event.x, event.y);
   sdl.input_arrived = true;
 }
 
@@ -343,7 +317,7 @@ void handle(const SDL_Event& event) {
     case SDL_KEYDOWN: key_down(event.key); break;
     case SDL_KEYUP: keep_shift_bits_current(); break;
     case SDL_TEXTINPUT: text_input(event.text); break;
-    case SDL_MOUSEMOTION: pointer_moved(event.motion.x, event.motion.y); break;
+    case SDL_MOUSEMOTION: pointer_motion(event.motion); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: button_changed(event.button); break;
     default: break;
@@ -352,9 +326,14 @@ void handle(const SDL_Event& event) {
 
 void pump_events() {
   SDL_PumpEvents();
-  follow_program_moves();
+  if (pointer_batch_begins(sdl.pointer)) {
+    int x = 0, y = 0;
+    pointer_window_position(sdl.canvas.fit, x, y);
+    warp_desktop_pointer(x, y);
+  }
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
+  pointer_batch_ends(sdl.pointer);
   close_audio_when_idle(now_seconds());
 }
 
@@ -432,8 +411,7 @@ void host_input_needed() {
 
 void host_mouse_reading() {
   pump_events();
-  mouse_driver_buttons(sdl.buttons_down | sdl.buttons_unread);
-  sdl.buttons_unread = 0;  // this reading sees them; the next one sees the hand
+  pointer_reading(sdl.pointer);
 }
 
 void host_flash() {
