@@ -2,7 +2,7 @@
 # Installs what the build and the tests need on a Debian machine, once.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libgmock-dev python3 xvfb xauth xdotool)
+packages=(g++ cmake make pkg-config libsdl2-dev libgtest-dev libgmock-dev python3 xvfb xauth xdotool clang-format)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

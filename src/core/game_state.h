@@ -23,7 +23,7 @@ struct players_state {
 struct configuration_state {
   int video_mode = 0;  // the battle's graphics mode, 9 or 12
   bool sound_on = false;
-  int game_speed = 0;  // also changed during the battle
+  int game_speed = 0;                       // also changed during the battle
   std::array<std::string, 4> config_lines;  // 1..3
   // The moon's change of phase a round, set with the battle screen by video mode.
   float moon_shadow_step = 0;

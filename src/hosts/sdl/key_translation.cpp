@@ -7,21 +7,24 @@ namespace {
 constexpr int keypad_five = 76;  // the scan code of keypad 5, no cursor key
 
 // The keypad's digit keys and their cursor-key meaning, scan codes 71..83.
-bool keypad_key(SDL_Scancode code, int& scan_code, int& digit) {
-  switch (code) {
-    case SDL_SCANCODE_KP_7: scan_code = pc_scan::home; digit = '7'; return true;
-    case SDL_SCANCODE_KP_8: scan_code = pc_scan::up; digit = '8'; return true;
-    case SDL_SCANCODE_KP_9: scan_code = pc_scan::page_up; digit = '9'; return true;
-    case SDL_SCANCODE_KP_4: scan_code = pc_scan::left; digit = '4'; return true;
-    case SDL_SCANCODE_KP_5: scan_code = keypad_five; digit = '5'; return true;
-    case SDL_SCANCODE_KP_6: scan_code = pc_scan::right; digit = '6'; return true;
-    case SDL_SCANCODE_KP_1: scan_code = pc_scan::end; digit = '1'; return true;
-    case SDL_SCANCODE_KP_2: scan_code = pc_scan::down; digit = '2'; return true;
-    case SDL_SCANCODE_KP_3: scan_code = pc_scan::page_down; digit = '3'; return true;
-    case SDL_SCANCODE_KP_0: scan_code = pc_scan::insert; digit = '0'; return true;
-    case SDL_SCANCODE_KP_PERIOD: scan_code = pc_scan::del; digit = '.'; return true;
-    default: return false;
-  }
+struct keypad_key {
+  SDL_Scancode key;
+  int scan_code;
+  char digit;
+};
+constexpr keypad_key keypad_keys[] = {
+    {SDL_SCANCODE_KP_7, pc_scan::home, '7'},      {SDL_SCANCODE_KP_8, pc_scan::up, '8'},
+    {SDL_SCANCODE_KP_9, pc_scan::page_up, '9'},   {SDL_SCANCODE_KP_4, pc_scan::left, '4'},
+    {SDL_SCANCODE_KP_5, keypad_five, '5'},        {SDL_SCANCODE_KP_6, pc_scan::right, '6'},
+    {SDL_SCANCODE_KP_1, pc_scan::end, '1'},       {SDL_SCANCODE_KP_2, pc_scan::down, '2'},
+    {SDL_SCANCODE_KP_3, pc_scan::page_down, '3'}, {SDL_SCANCODE_KP_0, pc_scan::insert, '0'},
+    {SDL_SCANCODE_KP_PERIOD, pc_scan::del, '.'},
+};
+
+const keypad_key* keypad_key_of(SDL_Scancode key) {
+  for (const keypad_key& entry : keypad_keys)
+    if (entry.key == key) return &entry;
+  return nullptr;
 }
 
 // Cursor and editing keys, which the BIOS stores with character 0.
@@ -89,16 +92,15 @@ key_translation translate_key_down(const SDL_Keysym& keysym, bool repeat, int sh
     if (key == SDLK_SCROLLLOCK) return lock_toggled(bios_shift::scroll_lock);
   }
 
-  int scan_code = 0, digit = 0;
-  if (keypad_key(keysym.scancode, scan_code, digit)) {
+  if (const keypad_key* pad = keypad_key_of(keysym.scancode); pad != nullptr) {
     // The emulated Num Lock decides, whatever the desktop's own says;
     // Shift turns it round for the moment, as on the PC.
     key_translation result;
     const bool digits = ((shift_state & bios_shift::num_lock) != 0) != shift;
     if (digits) {
-      result = pressed(digit, scan_code);
-    } else if (scan_code != keypad_five) {
-      result = pressed(0, scan_code, scan_code == pc_scan::insert ? bios_shift::insert : 0);
+      result = pressed(pad->digit, pad->scan_code);
+    } else if (pad->scan_code != keypad_five) {
+      result = pressed(0, pad->scan_code, pad->scan_code == pc_scan::insert ? bios_shift::insert : 0);
     }
     result.keypad_taken = true;
     return result;
