@@ -24,7 +24,6 @@ constexpr int first_table_row = 13;
 constexpr int table_rows = 9;
 constexpr int page_step = 8;  // the last row of a page becomes the first of the next
 
-
 void clear_help_line() {
   locate(23, 15);
   set_colors(colour::brown, colour::black);

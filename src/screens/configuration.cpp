@@ -162,7 +162,8 @@ void write_configuration() {
   }
   if (written) return;
   if (copy_opened) delete_file(config_copy_name);
-  std::fprintf(stderr, "%s: could not write %s (%s)\n", std::string(product_name).c_str(), name.c_str(), reason.c_str());
+  std::fprintf(stderr, "%s: could not write %s (%s)\n", std::string(product_name).c_str(), name.c_str(),
+               reason.c_str());
 }
 
 // Reads the first three lines of the file into config_lines. False when the

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "battle/statistics.h"
-#include "core/game_constants.h"
 #include "battle_screen_fixture.h"
+#include "core/game_constants.h"
 
 namespace {
 
