@@ -1,5 +1,6 @@
 #include "battle/set_flow.h"
 
+#include "battle/computer_player.h"
 #include "battle/scene.h"
 #include "battle/statistics.h"
 #include "battle/turn.h"
@@ -73,6 +74,7 @@ void play_round() {
   ++game.round_number;
   // Before the request is cleared: a replay keeps the moon's phase.
   build_scene();
+  computer_round_begins();
   game.reset_scene_requested = false;
   game.round_over = false;
 

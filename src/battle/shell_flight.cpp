@@ -1,23 +1,14 @@
 #include "battle/shell_flight.h"
 
-#include <cmath>
-
 #include "battle/flash.h"
 #include "battle/noise.h"
 #include "battle/shell_impact.h"
-#include "core/game_constants.h"
 #include "core/game_state.h"
-#include "core/numbers.h"
 #include "platform/devices.h"
 #include "platform/display.h"
 
 namespace {
 
-constexpr float time_step = 0.3f;
-constexpr float gravity_divisor = 2.5f;
-constexpr float wind_drift_divisor = 50;
-constexpr double velocity_drift_divisor = 1500;
-constexpr double speed_divisor = 10;
 constexpr int shell_head_colour = 62;  // shows as yellow: only the low four bits count
 
 void play_launch_sound() {
@@ -26,47 +17,25 @@ void play_launch_sound() {
 
 }  // namespace
 
-shell_motion launch_motion() {
-  int p = game.current_player;
-  // 0 is straight up; player 2 fires toward smaller x.
-  int a = 90 - game.angle[p];
-  if (p == 2) a = -a;
-  shell_motion shell;
-  shell.x0 = game.gun_x[p];
-  shell.y0 = game.gun_y[p];
-  shell.x = static_cast<float>(shell.x0);
-  shell.y = static_cast<float>(shell.y0);
-  shell.vx = game.speed[p] * std::sin(deg_to_rad * a) / speed_divisor;
-  shell.vy = static_cast<float>(game.speed[p] * std::cos(deg_to_rad * a) / speed_divisor);
-  return shell;
+shot_setup current_shot() {
+  const int p = game.current_player;
+  shot_setup shot;
+  shot.player = p;
+  shot.angle = game.angle[p];
+  shot.speed = game.speed[p];
+  shot.gun_x = game.gun_x[p];
+  shot.gun_y = game.gun_y[p];
+  shot.wind = game.wind;
+  return shot;
 }
 
-void advance_shell(shell_motion& shell) {
-  shell.t = shell.t + time_step;
-  shell.vx = shell.vx + (shell.vx + game.wind) / velocity_drift_divisor;
-  // x is recomputed from the whole time with the drifted vx, so the wind
-  // bends the whole path. The wind term is single precision, the rest double.
-  float wind_term = static_cast<float>(game.wind) / wind_drift_divisor;
-  shell.x = static_cast<float>(shell.x0 + shell.t * (shell.vx + wind_term));
-  shell.y = static_cast<float>(shell.y0) + shell.t * (shell.vy - shell.t / gravity_divisor);
-}
+shell_motion launch_motion() { return launch_motion(current_shot()); }
 
-bool shell_stopped(const shell_motion& shell) {
-  // In this order, so that the terrain is read only over the field.
-  if (shell.x < 1 || shell.x > 1000) return true;
-  int column = static_cast<int>(round_even(shell.x));
-  return shell.y - static_cast<float>(game.terrain[column]) < 1;
-}
+void advance_shell(shell_motion& shell) { advance_shell(shell, game.wind); }
 
-flight_path_end trace_flight() {
-  shell_motion shell = launch_motion();
-  int steps = 0;
-  do {
-    advance_shell(shell);
-    ++steps;
-  } while (!shell_stopped(shell));
-  return {steps, shell.x, shell.y};
-}
+bool shell_stopped(const shell_motion& shell) { return shell_stopped(shell, game.terrain); }
+
+flight_path_end trace_flight() { return trace_path(current_shot(), game.terrain); }
 
 void fire_shell() {
   int p = game.current_player;

@@ -44,6 +44,7 @@ void ask_for_another_round() {
   question.yes_column = 47;
   question.no_column = 49;
   question.click_sets_key_text = true;
+  question.demonstration_says_yes = true;  // a demonstration plays its set out
   if (!ask_yes_no(question)) game.quit_set = true;
 }
 

@@ -3,11 +3,13 @@
 #include <string>
 
 #include "battle/battle_screen.h"
+#include "battle/computer_player.h"
 #include "battle/shell_flight.h"
 #include "console/events.h"
 #include "console/keys.h"
 #include "console/mouse.h"
 #include "console/sound_cues.h"
+#include "core/computer_choice.h"
 #include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/random_int.h"
@@ -49,7 +51,7 @@ void lose_for_lack_of_men(int p) {
   set_colors(colour::red);
   print_text("         Press any key");
   mouse_confine(5, 2, 5, 78);
-  wait_any_key();
+  wait_any_key_unless_demonstration();
 }
 
 void select_angle(aiming& aim) { aim = aiming{}; }
@@ -145,11 +147,17 @@ void play_turn() {
   aiming aim;
   mouse_confine(1, 2, 29, 79);
   mouse_move_to(1, p == 1 ? 16 : 79);
+  const bool computer = computer_plays(p);
+  if (computer) computer_turn_begins();
 
   for (;;) {
     print_figure(1, value_column[p], aim.angle_color, game.angle[p]);
     print_figure(2, value_column[p], aim.speed_color, game.speed[p]);
-    wait_event();
+    if (computer) {
+      computer_press_key();
+    } else {
+      wait_event();
+    }
     if (game.event_buttons != 0) game.key_code = key_for_click(aim, p);
 
     switch (game.key_code) {

@@ -4,6 +4,7 @@
 
 #include "console/letter_case.h"
 #include "console/mouse.h"
+#include "core/computer_choice.h"
 #include "core/game_state.h"
 #include "platform/devices.h"
 
@@ -51,6 +52,14 @@ void wait_event() {
 }
 
 void wait_any_key() { wait_event(); }
+
+void wait_any_key_unless_demonstration() {
+  if (demonstration_running()) {
+    delay(demonstration_reading_pause);
+  } else {
+    wait_any_key();
+  }
+}
 
 void flush_keyboard() {
   // Head and tail words of the type-ahead buffer have zero high bytes, so

@@ -7,6 +7,12 @@
 // event_row, event_column, key_text and key_code in the global state.
 void wait_event();
 void wait_any_key();
+// With the computer on both sides nobody sits at the keys: a "Press any key"
+// or a "y/n" question waits this long for a watcher to read it, then the
+// demonstration goes on by itself.
+inline constexpr double demonstration_reading_pause = 2.0;
+// wait_any_key, or in a demonstration that pause.
+void wait_any_key_unless_demonstration();
 void flush_keyboard();
 void clear_shift_state();
 

@@ -5,9 +5,19 @@
 #include "console/events.h"
 #include "console/keys.h"
 #include "console/program_end.h"
+#include "core/computer_choice.h"
 #include "core/game_state.h"
+#include "platform/devices.h"
 
 bool ask_yes_no(const yes_no_question& question) {
+  if (demonstration_running()) {
+    delay(demonstration_reading_pause);
+    // As if the answer had been typed.
+    game.event_buttons = 0;
+    game.key_text = question.demonstration_says_yes ? "y" : "n";
+    game.key_code = game.key_text[0];
+    return question.demonstration_says_yes;
+  }
   const bool clicks_answer = question.yes_column != 0;
   for (;;) {
     wait_event();

@@ -13,6 +13,8 @@ struct yes_no_question {
   bool click_sets_key_text = false;
   // Esc ends the program instead of being ignored.
   bool escape_ends_program = false;
+  // What a demonstration (the computer on both sides) answers by itself.
+  bool demonstration_says_yes = false;
 };
 
 // Waits until "y" or "n" is given (keys in either case); true for "y".

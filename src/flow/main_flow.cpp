@@ -1,6 +1,7 @@
 #include "flow/main_flow.h"
 
 #include "battle/battle_screen.h"
+#include "battle/computer_player.h"
 #include "battle/set_flow.h"
 #include "console/events.h"
 #include "console/mouse.h"
@@ -15,6 +16,7 @@
 void start_up() {
   game = game_state_table{};
   seed_random(clock_seconds());
+  seed_computer_players(random_seed());
 
   set_text_mode();
   set_colors(colour::black, colour::black, colour::black);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/computer_choice.h"
 #include "core/game_constants.h"
 #include "core/game_state.h"
 #include "platform/display.h"
@@ -86,6 +87,15 @@ void write_state_dump(std::FILE* out) {
   put(out, "max_speed", max_speed);
   put(out, "deg_to_rad", deg_to_rad);
   put(out, "explosion_shape", explosion_shape);
+
+  // Only when the computer plays, so that a dump without it stays as it was:
+  // the level for a computer's side, empty for a person's.
+  if (computer_plays(1) || computer_plays(2)) {
+    for (int p = 1; p <= 2; ++p) {
+      put(out, ("computer." + std::to_string(p)).c_str(),
+          computer_plays(p) ? level_text(computer_choice.level[p]) : std::string());
+    }
+  }
 
   std::fprintf(out, "terrain=");
   for (int x = 1; x <= 1000; ++x) std::fprintf(out, x == 1 ? "%d" : " %d", g.terrain[x]);

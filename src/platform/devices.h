@@ -14,6 +14,9 @@ void delay(double seconds);
 double clock_seconds();  // seconds since midnight
 double random_real();    // uniform in [0, 1)
 void seed_random(double value);
+// The 64-bit seed the random source was last started from (the host's fixed
+// seed, or the bits of the value given). Reading it draws nothing.
+std::uint64_t random_seed();
 std::string date_text();  // "MM-DD-YYYY"
 std::string time_text();  // "HH:MM:SS"
 
@@ -23,6 +26,9 @@ inline constexpr int keyboard_shift_address = 1047;
 inline constexpr int keyboard_head_address = 1050;
 inline constexpr int keyboard_tail_address = 1052;
 bool key_waiting();
+// Like key_waiting, for a program that goes on without input: the host may
+// deliver a key that is already on its way, but never waits for one.
+bool key_offered();
 std::string read_key();  // "" at once when empty; "\0" + scan code for extended keys
 int peek_byte(int address);
 void poke_byte(int address, int value);

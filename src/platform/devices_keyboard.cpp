@@ -109,6 +109,11 @@ void keyboard_set_shift_state(int value) { poke_byte(keyboard_shift_address, val
 
 bool key_waiting() { return buffer_has_key(); }
 
+bool key_offered() {
+  if (head() == tail()) host_input_offered();
+  return head() != tail();
+}
+
 std::string read_key() {
   if (!buffer_has_key()) return std::string();
   int at = head();

@@ -26,7 +26,8 @@ random_state state_from_seed(std::uint64_t seed) {
   return state;
 }
 
-random_state generator = state_from_seed(1);
+std::uint64_t last_seed = 1;
+random_state generator = state_from_seed(last_seed);
 
 std::uint64_t next_random() {
   auto& s = generator.word;
@@ -51,5 +52,8 @@ double random_real() {
 void seed_random(double value) {
   std::uint64_t seed = 0;
   if (!host_fixed_seed(seed)) seed = std::bit_cast<std::uint64_t>(value);
+  last_seed = seed;
   generator = state_from_seed(seed);
 }
+
+std::uint64_t random_seed() { return last_seed; }

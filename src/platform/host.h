@@ -19,6 +19,13 @@ void host_wait_until(double t);
 // the next script command.
 void host_input_needed();
 
+// The program would take a key now but goes on without one (the computer's
+// turn, when only Esc and F2 count). The SDL host pumps its events; the
+// headless host hands over a key command only if one is next in the script
+// as it stands: it reads no further line from standard input and never ends
+// the program for a script used up.
+void host_input_offered();
+
 // A mouse driver reading (function 3) is about to be answered; the headless
 // host applies a scripted click here.
 void host_mouse_reading();

@@ -8,6 +8,7 @@
 #include "console/program_end.h"
 #include "console/text_output.h"
 #include "console/yes_no.h"
+#include "core/computer_choice.h"
 #include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
@@ -40,6 +41,15 @@ void draw_names_screen() {
   print_text(" to quit the program");
 }
 
+constexpr int name_width = 10;
+
+// The computer's field holds the name of its level, as if typed.
+void fill_computer_name(int player, int column) {
+  const std::string name = computer_name(computer_choice.level[player]);
+  print_at(17, column, colour::black, colour::cyan, name + std::string(name_width - name.size(), ' '));
+  game.player_name[player] = name;
+}
+
 // Asks until a name with something besides blanks is given; Esc ends the program.
 void enter_name(int player) {
   const name_entry& entry = name_entries[player];
@@ -48,9 +58,13 @@ void enter_name(int player) {
   locate(16, c);
   print_text(glyph::double_vertical_right + std::string(12, glyph::double_horizontal) + glyph::double_vertical_left);
   print_at(15, c + 2, colour::brown, colour::black, entry.label);
+  if (computer_plays(player)) {
+    fill_computer_name(player, c + 2);
+    return;
+  }
   std::string name;
   while (name.empty()) {
-    const edited_line entry = edit_line(17, c + 2, 10, colour::black, colour::cyan);
+    const edited_line entry = edit_line(17, c + 2, name_width, colour::black, colour::cyan);
     if (entry.exit_key == key::escape) shut_down();
     name = trim_blanks(entry.text);
   }

@@ -225,6 +225,15 @@ void host_input_needed() {
   }
 }
 
+void host_input_offered() {
+  // Only what is queued already: reading standard input here would stall a
+  // program that plays on by itself.
+  if (host.script.empty() || host.script.front().kind != script_kind::key) return;
+  const script_command current = host.script.front();
+  host.script.pop_front();
+  keyboard_push(current.character, current.scan_code);
+}
+
 void host_mouse_reading() {
   if (host.buttons.active) {
     if (host.buttons.remaining > 0) {

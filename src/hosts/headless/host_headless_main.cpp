@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/computer_choice.h"
 #include "flow/main_flow.h"
 #include "flow/state_dump.h"
 #include "hosts/headless/headless.h"
@@ -20,7 +21,8 @@ constexpr int usage_error_code = 3;
   std::fprintf(stderr,
                "cannonix-headless: %s\n"
                "usage: cannonix-headless [--seed N] [--no-mouse] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-               "                         [--dir DIR] [--max-seconds S] SCRIPT\n"
+               "                         [--dir DIR] [--max-seconds S] [--computer 1|2|both]\n"
+               "                         [--level easy|fair|sharp] SCRIPT\n"
                "SCRIPT '-' reads the commands from standard input, one when it is needed.\n",
                problem.c_str());
   std::exit(usage_error_code);
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
       const double seconds = std::strtod(value.c_str(), &end);
       if (value.empty() || *end != '\0' || !(seconds >= 0)) usage("--max-seconds needs a number of seconds");
       headless_set_max_seconds(seconds);
+    } else if (option == "--computer") {
+      if (!choose_computer_players(value_of(argc, argv, i))) usage("--computer needs 1, 2 or both");
+    } else if (option == "--level") {
+      if (!choose_computer_level(value_of(argc, argv, i))) usage("--level needs easy, fair or sharp");
     } else if (option.size() > 1 && option[0] == '-' && option != "-") {
       usage("unknown option " + option);
     } else if (script_path.empty()) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/computer_choice.h"
 #include "core/game_constants.h"
 #include "flow/main_flow.h"
 #include "hosts/common/frame_fit.h"
@@ -409,6 +410,11 @@ void host_input_needed() {
   sdl.input_arrived = false;
 }
 
+void host_input_offered() {
+  pump_events();
+  present_if_due(now_seconds());
+}
+
 void host_mouse_reading() {
   pump_events();
   pointer_reading(sdl.pointer);
@@ -454,7 +460,28 @@ void host_exit(int code) {
   std::exit(code);
 }
 
-int main(int, char**) {
+// The game's own options; anything else is refused before a window opens.
+bool read_command_line(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (option == "--computer" && has_value && choose_computer_players(argv[i + 1])) {
+      ++i;
+    } else if (option == "--level" && has_value && choose_computer_level(argv[i + 1])) {
+      ++i;
+    } else {
+      std::fprintf(stderr,
+                   "cannonix: %s is not understood\n"
+                   "usage: cannonix [--computer 1|2|both] [--level easy|fair|sharp]\n",
+                   option.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int main(int argc, char** argv) {
+  if (!read_command_line(argc, argv)) return 2;
   // The window's own pixels, updated rectangle by rectangle: a blinking
   // cursor or a moving pointer then costs little, with or without a
   // graphics processor.

@@ -1,0 +1,40 @@
+#include "core/computer_choice.h"
+
+computer_choice_table computer_choice;
+
+bool computer_plays(int player) { return (player == 1 || player == 2) && computer_choice.plays[player]; }
+
+bool demonstration_running() { return computer_plays(1) && computer_plays(2); }
+
+std::string computer_name(computer_level level) {
+  switch (level) {
+    case computer_level::easy: return "Recruit";
+    case computer_level::sharp: return "Marksman";
+    default: return "Computer";
+  }
+}
+
+std::string level_text(computer_level level) {
+  switch (level) {
+    case computer_level::easy: return "easy";
+    case computer_level::sharp: return "sharp";
+    default: return "fair";
+  }
+}
+
+bool choose_computer_players(const std::string& text) {
+  if (text != "1" && text != "2" && text != "both") return false;
+  computer_choice.plays[1] = text != "2";
+  computer_choice.plays[2] = text != "1";
+  return true;
+}
+
+bool choose_computer_level(const std::string& text) {
+  for (computer_level level : {computer_level::easy, computer_level::fair, computer_level::sharp}) {
+    if (text == level_text(level)) {
+      computer_choice.level[1] = computer_choice.level[2] = level;
+      return true;
+    }
+  }
+  return false;
+}

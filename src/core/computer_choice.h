@@ -1,0 +1,30 @@
+// Which players the computer plays, and how well, as the host's command line
+// chose them. Kept apart from the game state: start-up resets that, while
+// the choice holds for the whole run. Nobody is the computer by default.
+#pragma once
+
+#include <array>
+#include <string>
+
+enum class computer_level { easy, fair, sharp };
+
+struct computer_choice_table {
+  std::array<bool, 3> plays{};  // indexed 1..2
+  std::array<computer_level, 3> level{computer_level::fair, computer_level::fair, computer_level::fair};
+};
+
+extern computer_choice_table computer_choice;
+
+bool computer_plays(int player);
+// The computer plays both sides: nobody is there to answer the questions.
+bool demonstration_running();
+
+// The name the computer goes by at a level ("Computer" at fair), and the
+// level as the command line writes it.
+std::string computer_name(computer_level level);
+std::string level_text(computer_level level);
+
+// The command-line values: "1", "2" or "both" for --computer, "easy", "fair"
+// or "sharp" for --level. They return false and change nothing for any other text.
+bool choose_computer_players(const std::string& text);
+bool choose_computer_level(const std::string& text);
