@@ -13,9 +13,10 @@ bool ask_yes_no(const yes_no_question& question) {
   if (demonstration_running()) {
     delay(demonstration_reading_pause);
     // As if the answer had been typed.
+    const char answer = question.demonstration_says_yes ? 'y' : 'n';
     game.event_buttons = 0;
-    game.key_text = question.demonstration_says_yes ? "y" : "n";
-    game.key_code = game.key_text[0];
+    game.key_text = std::string(1, answer);
+    game.key_code = answer;
     return question.demonstration_says_yes;
   }
   const bool clicks_answer = question.yes_column != 0;
