@@ -67,7 +67,7 @@ struct aim_choice {
 // Limits the computer keeps to: inside the game's 10..150 and 100..999, and
 // only angles that lean toward the enemy.
 inline constexpr int lowest_aim_angle = 20;
-inline constexpr int highest_aim_angle = 80;
+inline constexpr int highest_aim_angle = 88;
 inline constexpr int lowest_aim_speed = 100;
 inline constexpr int highest_aim_speed = 999;
 
