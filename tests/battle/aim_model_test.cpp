@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double deg_to_rad = 0.017745329;
-
 terrain_heights flat_ground(int height) {
   terrain_heights ground{};
   for (int x = 1; x <= 1000; ++x) ground[x] = height;
@@ -35,7 +33,6 @@ battlefield_view view_of(int player, const terrain_heights& ground, int wind, in
   view.gun_y = {0, ground[gun_1], ground[gun_2]};
   view.wind = wind;
   view.terrain = &ground;
-  view.deg_to_rad = deg_to_rad;
   return view;
 }
 
