@@ -26,9 +26,7 @@ int direction(const battlefield_view& view) { return view.player == 1 ? 1 : -1; 
 int enemy_of(const battlefield_view& view) { return 3 - view.player; }
 
 // Distance travelled toward the enemy: negative behind the gun.
-double reach_of(const battlefield_view& view, double x) {
-  return (x - view.gun_x[view.player]) * direction(view);
-}
+double reach_of(const battlefield_view& view, double x) { return (x - view.gun_x[view.player]) * direction(view); }
 
 double target_reach(const battlefield_view& view) { return reach_of(view, view.gun_x[enemy_of(view)]); }
 

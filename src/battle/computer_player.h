@@ -20,7 +20,7 @@ void computer_press_key();
 
 // How the computer's aim went, per player, since the seed.
 struct computer_tally {
-  int rounds = 0;              // rounds in which it fired
+  int rounds = 0;  // rounds in which it fired
   int shots = 0;
   int rounds_hit = 0;          // rounds in which a shell fell within reach of the enemy's men
   int shots_to_first_hit = 0;  // summed over those rounds

@@ -64,16 +64,15 @@ TEST_P(aim_on_fields, a_steady_hand_first_shot_comes_down_on_the_enemy_gun) {
   EXPECT_LT(std::fabs(impact - view.gun_x[3 - c.player]), 2.5) << impact;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    table, aim_on_fields,
-    testing::Values(field_case{"flat_light_wind", 1, false, 1, 100, 900},
-                    field_case{"flat_gale_behind", 1, false, 50, 100, 900},
-                    field_case{"flat_gale_against", 1, false, -50, 100, 900},
-                    field_case{"flat_from_the_right", 2, false, -30, 100, 900},
-                    field_case{"over_the_hill", 1, true, -20, 150, 850},
-                    field_case{"over_the_hill_from_the_right", 2, true, 45, 150, 850},
-                    field_case{"guns_close_under_the_hill", 1, true, 7, 280, 720}),
-    [](const testing::TestParamInfo<field_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(table, aim_on_fields,
+                         testing::Values(field_case{"flat_light_wind", 1, false, 1, 100, 900},
+                                         field_case{"flat_gale_behind", 1, false, 50, 100, 900},
+                                         field_case{"flat_gale_against", 1, false, -50, 100, 900},
+                                         field_case{"flat_from_the_right", 2, false, -30, 100, 900},
+                                         field_case{"over_the_hill", 1, true, -20, 150, 850},
+                                         field_case{"over_the_hill_from_the_right", 2, true, 45, 150, 850},
+                                         field_case{"guns_close_under_the_hill", 1, true, 7, 280, 720}),
+                         [](const testing::TestParamInfo<field_case>& info) { return info.param.name; });
 
 // Two shots at one angle, one short and one beyond: whatever the hand does,
 // the next goes between them, however unsteady the hand.
@@ -88,10 +87,10 @@ TEST(aim_bracket, the_next_speed_lies_between_a_short_and_a_long_shot) {
     const aim_choice first = choose_aim(view, memory, steady_hand, dice);
     const int short_speed = first.hitting_speed - 6;
     const int long_speed = first.hitting_speed + 4;
-    memory.shots.push_back({first.angle, short_speed, first.hitting_speed,
-                            predicted_impact_x(view, first.angle, short_speed)});
-    memory.shots.push_back({first.angle, long_speed, first.hitting_speed,
-                            predicted_impact_x(view, first.angle, long_speed)});
+    memory.shots.push_back(
+        {first.angle, short_speed, first.hitting_speed, predicted_impact_x(view, first.angle, short_speed)});
+    memory.shots.push_back(
+        {first.angle, long_speed, first.hitting_speed, predicted_impact_x(view, first.angle, long_speed)});
     const aim_choice next = choose_aim(view, memory, shaky, dice);
     ASSERT_EQ(next.angle, first.angle);
     EXPECT_GT(next.speed, short_speed);

@@ -59,8 +59,8 @@ class computer_fixture : public battle_screen_fixture {
   }
 
   // A fresh run on the battle screen with the given seed and sides.
-  static void start(std::uint64_t seed, bool computer_1, bool computer_2,
-                    computer_level level_1 = computer_level::fair, computer_level level_2 = computer_level::fair) {
+  static void start(std::uint64_t seed, bool computer_1, bool computer_2, computer_level level_1 = computer_level::fair,
+                    computer_level level_2 = computer_level::fair) {
     computer_choice.plays = {false, computer_1, computer_2};
     computer_choice.level = {computer_level::fair, level_1, level_2};
     headless_reset();
@@ -182,8 +182,7 @@ struct interrupt_case {
   bool quits, resets;
 };
 
-class computer_turn_interrupted : public human_against_computer,
-                                  public testing::WithParamInterface<interrupt_case> {};
+class computer_turn_interrupted : public human_against_computer, public testing::WithParamInterface<interrupt_case> {};
 
 TEST_P(computer_turn_interrupted, esc_and_f2_still_act_for_the_human) {
   const interrupt_case& c = GetParam();
@@ -197,8 +196,7 @@ TEST_P(computer_turn_interrupted, esc_and_f2_still_act_for_the_human) {
 
 INSTANTIATE_TEST_SUITE_P(
     table, computer_turn_interrupted,
-    testing::Values(interrupt_case{"esc", {"key Esc"}, true, false},
-                    interrupt_case{"f2", {"key F2"}, false, true},
+    testing::Values(interrupt_case{"esc", {"key Esc"}, true, false}, interrupt_case{"f2", {"key F2"}, false, true},
                     interrupt_case{"less_than_as_f2", {"key <"}, false, true},
                     interrupt_case{"esc_behind_other_keys", {"key Left", "key Down", "key Esc"}, true, false}),
     [](const testing::TestParamInfo<interrupt_case>& info) { return info.param.name; });
@@ -254,7 +252,8 @@ std::vector<history_record> read_history() {
   std::vector<history_record> records;
   char bytes[18];
   auto number = [&](int at) { return static_cast<std::int16_t>((bytes[at] & 0xFF) | (bytes[at + 1] & 0xFF) << 8); };
-  while (in.read(bytes, sizeof bytes)) records.push_back({std::string(bytes, 10), number(10), number(12), number(14), number(16)});
+  while (in.read(bytes, sizeof bytes))
+    records.push_back({std::string(bytes, 10), number(10), number(12), number(14), number(16)});
   return records;
 }
 
