@@ -3,7 +3,9 @@
 // share of sets each side won and, per level, how many shots it took to
 // put a first shell within reach of the enemy's men.
 //
-// Usage: computer_strength [--sets N]   (N sets per pairing, default 100)
+// Usage: computer_strength [--sets N] [--check]
+//   N sets per pairing, default 100; --check fails (exit 1) unless sharp
+//   beats easy in at least 80% of the sets and fair in more than half.
 #include <unistd.h>
 
 #include <array>
@@ -37,10 +39,6 @@ struct pairing_result {
   int rounds = 0;
 };
 
-struct level_result {
-  computer_tally tally;
-};
-
 void add_tally(computer_tally& sum, const computer_tally& t) {
   sum.rounds += t.rounds;
   sum.shots += t.shots;
@@ -50,7 +48,7 @@ void add_tally(computer_tally& sum, const computer_tally& t) {
 
 // One full set between two computers; the stronger level plays player 1 on
 // even sets and player 2 on odd ones, so neither side's place counts.
-void play_one_set(int index, const pairing& pair, pairing_result& result, std::array<level_result, 3>& levels) {
+void play_one_set(int index, const pairing& pair, pairing_result& result, std::array<computer_tally, 3>& levels) {
   const int stronger_side = index % 2 == 0 ? 1 : 2;
   headless_reset();
   headless_set_seed(static_cast<std::uint64_t>(index) + 1);
@@ -78,7 +76,7 @@ void play_one_set(int index, const pairing& pair, pairing_result& result, std::a
   if (s > w) ++result.stronger_won;
   if (w > s) ++result.weaker_won;
   for (int p = 1; p <= 2; ++p) {
-    add_tally(levels[static_cast<int>(computer_choice.level[p])].tally, computer_record(p));
+    add_tally(levels[static_cast<int>(computer_choice.level[p])], computer_record(p));
   }
 }
 
@@ -88,12 +86,15 @@ double share(int part, int whole) { return whole == 0 ? 0 : 100.0 * part / whole
 
 int main(int argc, char** argv) {
   int sets = 100;
+  bool check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     if (option == "--sets" && i + 1 < argc) {
       sets = std::atoi(argv[++i]);
+    } else if (option == "--check") {
+      check = true;
     } else {
-      std::fprintf(stderr, "usage: computer_strength [--sets N]\n");
+      std::fprintf(stderr, "usage: computer_strength [--sets N] [--check]\n");
       return 2;
     }
   }
@@ -113,11 +114,14 @@ int main(int argc, char** argv) {
       {computer_level::sharp, computer_level::fair},
       {computer_level::fair, computer_level::easy},
   };
-  std::array<level_result, 3> levels{};
+  std::array<computer_tally, 3> levels{};
+  std::array<double, 3> stronger_share{};
   std::printf("%-15s %5s %12s %12s %6s\n", "pairing", "sets", "first won", "second won", "tied");
-  for (const pairing& pair : pairings) {
+  for (std::size_t k = 0; k < std::size(pairings); ++k) {
+    const pairing& pair = pairings[k];
     pairing_result result;
     for (int i = 0; i < sets; ++i) play_one_set(i, pair, result, levels);
+    stronger_share[k] = share(result.stronger_won, result.sets);
     const std::string name = level_text(pair.stronger) + " v " + level_text(pair.weaker);
     std::printf("%-15s %5d %11.1f%% %11.1f%% %5.1f%%\n", name.c_str(), result.sets,
                 share(result.stronger_won, result.sets), share(result.weaker_won, result.sets),
@@ -126,7 +130,7 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-6s %7s %7s %11s %24s\n", "level", "rounds", "shots", "rounds hit", "mean shots to first hit");
   for (computer_level level : {computer_level::easy, computer_level::fair, computer_level::sharp}) {
-    const computer_tally& t = levels[static_cast<int>(level)].tally;
+    const computer_tally& t = levels[static_cast<int>(level)];
     const double mean = t.rounds_hit == 0 ? 0 : static_cast<double>(t.shots_to_first_hit) / t.rounds_hit;
     std::printf("%-6s %7d %7d %10.1f%% %24.2f\n", level_text(level).c_str(), t.rounds, t.shots,
                 share(t.rounds_hit, t.rounds), mean);
@@ -134,5 +138,9 @@ int main(int argc, char** argv) {
 
   fs::current_path(old_directory);
   fs::remove_all(pattern);
+  if (check && (stronger_share[0] < 80 || stronger_share[1] <= 50)) {
+    std::printf("\nFAIL: sharp must beat easy in at least 80%% of the sets and fair in more than half\n");
+    return 1;
+  }
   return 0;
 }
