@@ -3,12 +3,8 @@
 // demonstration sets, and its independence from the game's random source.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +18,10 @@
 #include "platform/devices.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "support/history_bytes.h"
+#include "support/scratch_directory.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int launch_tones_per_shot = 23;  // each of 0.1 tick
 
@@ -44,19 +40,8 @@ double first_launch_time() {
 
 class computer_fixture : public battle_screen_fixture {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "cannonix-computer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-
-  void TearDown() override {
-    computer_choice = computer_choice_table{};
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override {}  // each test starts the run it needs
+  void TearDown() override { computer_choice = computer_choice_table{}; }
 
   // A fresh run on the battle screen with the given seed and sides.
   static void start(std::uint64_t seed, bool computer_1, bool computer_2, computer_level level_1 = computer_level::fair,
@@ -93,8 +78,8 @@ class computer_fixture : public battle_screen_fixture {
     game.current_player = opener;
   }
 
-  fs::path home_;
-  fs::path dir_;
+ private:
+  scratch_directory directory_;
 };
 
 TEST_F(computer_fixture, every_computer_turn_keeps_the_rules_of_the_turn) {
@@ -242,21 +227,6 @@ TEST_F(computer_fixture, the_computer_draws_nothing_from_the_games_random_source
   EXPECT_EQ(random_real(), computer_next);
 }
 
-struct history_record {
-  std::string name;
-  int played, won, average, highest;
-};
-
-std::vector<history_record> read_history() {
-  std::ifstream in("Cannonix.Dat", std::ios::binary);
-  std::vector<history_record> records;
-  char bytes[18];
-  auto number = [&](int at) { return static_cast<std::int16_t>((bytes[at] & 0xFF) | (bytes[at + 1] & 0xFF) << 8); };
-  while (in.read(bytes, sizeof bytes))
-    records.push_back({std::string(bytes, 10), number(10), number(12), number(14), number(16)});
-  return records;
-}
-
 TEST_F(computer_fixture, demonstration_sets_play_out_and_end_with_a_consistent_history) {
   // No script at all: a demonstration that waited for input would stop the test.
   constexpr int sets = 12;
@@ -271,17 +241,17 @@ TEST_F(computer_fixture, demonstration_sets_play_out_and_end_with_a_consistent_h
     EXPECT_EQ(game.rounds_won[1] + game.rounds_won[2], 10);
     if (game.set_rating[1] > game.set_rating[2]) ++marksman_won;
   }
-  const std::vector<history_record> records = read_history();
+  const std::vector<stored_record> records = stored_records(read_bytes("Cannonix.Dat"));
   ASSERT_EQ(records.size(), 2u);
   int won = 0;
-  for (const history_record& r : records) {
+  for (const stored_record& r : records) {
     EXPECT_TRUE(r.name == "MARKSMAN  " || r.name == "RECRUIT   ") << r.name;
-    EXPECT_EQ(r.played, sets);
-    EXPECT_GE(r.highest, r.average);
+    EXPECT_EQ(r.sets_played, sets);
+    EXPECT_GE(r.rating_highest, r.rating_average);
     if (r.name == "MARKSMAN  ") {
-      EXPECT_EQ(r.won, marksman_won);
+      EXPECT_EQ(r.sets_won, marksman_won);
     }
-    won += r.won;
+    won += r.sets_won;
   }
   EXPECT_EQ(won, sets);
 }

@@ -11,7 +11,10 @@
 
 class flight_test : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { lay_out_field(); }
+
+  // A fresh machine and the battlefield above, every count back at its start.
+  static void lay_out_field() {
     headless_reset();
     start_up();
     set_graphics_mode(9);

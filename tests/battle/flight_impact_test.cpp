@@ -52,7 +52,7 @@ TEST_F(flight_test, impacts_near_the_enemy_kill_men_or_destroy_the_gun) {
   };
   for (const damage_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.men << " men at offset " << c.offset);
-    SetUp();
+    lay_out_field();
     game.men_left[2] = c.men;
     game.round_kills[1] = 5;
     game.total_kills[1] = 40;
@@ -74,7 +74,7 @@ TEST_F(flight_test, impacts_next_to_the_own_gun_hand_the_round_to_the_enemy) {
   const own_case cases[] = {{0, true}, {4, true}, {-4, true}, {4.5f, true}, {-5, false}, {5.5f, false}};
   for (const own_case& c : cases) {
     SCOPED_TRACE(c.offset);
-    SetUp();
+    lay_out_field();
     game.current_player = 2;
     game.men_left = {0, 80, 37};
     apply_damage(900 + c.offset);
@@ -101,13 +101,13 @@ TEST_F(flight_test, an_enemy_hit_is_heard_or_with_sound_off_seen) {
   }
   EXPECT_EQ(headless_flash_count(), 0);
 
-  SetUp();
+  lay_out_field();
   apply_damage(905);
   EXPECT_TRUE(headless_tones().empty());
   EXPECT_GT(headless_flash_count(), 0);
 
   // A harmless crater gives neither.
-  SetUp();
+  lay_out_field();
   apply_damage(500);
   EXPECT_EQ(headless_flash_count(), 0);
 }
@@ -125,7 +125,7 @@ TEST_F(flight_test, end_points_near_the_sides_miss_or_dig_a_crater) {
   const end_case cases[] = {{3.9f, false, 0}, {996.2f, false, 0}, {4, true, 1}, {996, true, 993}};
   for (const end_case& c : cases) {
     SCOPED_TRACE(c.x);
-    SetUp();
+    lay_out_field();
     game.sound_on = true;
     resolve_impact(c.x, 190);
     if (c.crater) {
@@ -148,7 +148,7 @@ TEST_F(flight_test, end_points_near_the_sides_miss_or_dig_a_crater) {
 TEST_F(flight_test, a_shell_off_the_field_whistles_away) {
   for (float x : {0.9f, 1000.1f}) {
     SCOPED_TRACE(x);
-    SetUp();
+    lay_out_field();
     game.sound_on = true;
     resolve_impact(x, 300);
     std::vector<double> frequencies;
@@ -168,7 +168,7 @@ TEST_F(flight_test, later_craters_deepen_earlier_ones) {
 TEST_F(flight_test, the_flattest_shot_lands_at_the_gun_and_destroys_it) {
   for (int wind : {-50, 50}) {
     SCOPED_TRACE(wind);
-    SetUp();
+    lay_out_field();
     aim(1, 10, 100, wind);
     game.men_left[1] = 88;
     flight_path_end end = trace_flight();
@@ -217,7 +217,7 @@ TEST_F(flight_test, the_burst_stays_as_long_with_sound_off_as_with_sound_on) {
   double shown[2] = {0, 0};
   for (bool sound : {true, false}) {
     SCOPED_TRACE(sound);
-    SetUp();
+    lay_out_field();
     game.sound_on = sound;
     const double start = host_now();
     explode_gun(900, 200);

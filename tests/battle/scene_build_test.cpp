@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "battle/scene.h"
 #include "core/game_state.h"
-#include "core/random_int.h"
 #include "flow/main_flow.h"
+#include "flow/state_dump.h"
 #include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/display.h"
@@ -91,67 +92,76 @@ TEST_F(scene_test, every_battlefield_keeps_the_shape_rules) {
   }
 }
 
-TEST_F(scene_test, random_draws_come_in_the_game_s_order) {
-  seed_random(12345);
-  build_scene();
+// 64-bit FNV-1a: a short fingerprint of a long text or picture.
+std::uint64_t digest(const std::string& bytes) {
+  std::uint64_t hash = 0xCBF29CE484222325u;
+  for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+  return hash;
+}
 
-  // The same draws by hand from the same seed.
-  seed_random(12345);
-  int gun_y1, gun_y2;
-  do {
-    gun_y1 = random_int(25, 800);
-    gun_y2 = random_int(25, 800);
-  } while (std::abs(gun_y1 - gun_y2) <= 100);
-  int left_foot = random_int(150, 400);
-  int right_foot = random_int(600, 850);
-  int peak_x = random_int(left_foot + 20, right_foot - 20);
-  int peak_height = random_int(std::max(gun_y1, gun_y2) + 10, 970);
-  struct star {
-    int x, y, colour;
+// The scene's lines of the state dump: the ground, the guns, the wind and the moon.
+std::string scene_in_state_dump() {
+  std::FILE* file = std::tmpfile();
+  write_state_dump(file);
+  std::rewind(file);
+  std::string scene;
+  char line[8192];
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    const std::string text = line;
+    for (const char* name : {"terrain=", "gun_x.", "gun_y.", "wind=", "moon_shadow_offset="})
+      if (text.rfind(name, 0) == 0) scene += text;
+  }
+  std::fclose(file);
+  return scene;
+}
+
+// The battlefield as colour attributes, pixel by pixel.
+std::string picture_attributes() {
+  std::string picture;
+  for (int y = 0; y < frame_height(); ++y)
+    for (int x = 0; x < frame_width(); ++x) picture += static_cast<char>(pixel_attribute(x, y));
+  return picture;
+}
+
+// Battlefields as seeds have always made them: every draw in its order and
+// every height and pixel as the game computes them. The figures say where a
+// change shows first; the two digests hold everything else (the whole ground
+// and the picture, stars and moon included).
+TEST_F(scene_test, a_catalogue_of_seeds_builds_the_same_battlefields) {
+  struct scene_case {
+    std::uint64_t seed;
+    int mode;
+    int round;
+    int gun_y1, gun_y2, gun_x1, gun_x2, wind;
+    std::uint64_t scene_digest, picture_digest;
   };
-  std::vector<star> stars;
-  for (int i = 1; i <= 150; ++i) {
-    for (int c = 5; c <= 9; ++c) {
-      int x = random_int(1, 1000);
-      int y = random_int(std::min(gun_y1, gun_y2), 1000);
-      stars.push_back({x, y, c});
-    }
+  const scene_case cases[] = {
+      {1, 9, 1, 570, 428, 92, 955, -50, 0xADE9BA18D7FBB165u, 0xEDC7B15D9044BBCFu},
+      {2, 9, 1, 104, 588, 65, 972, -49, 0xDCEA4E8899B176EDu, 0x3E060339ECB6F3F4u},
+      {3, 9, 1, 194, 439, 141, 783, -28, 0x6E4CCC527F4FCAC9u, 0xE37444198E95250Au},
+      {42, 9, 1, 90, 319, 245, 878, 8, 0xEDFC34808925CFA2u, 0x531967EE3324B084u},
+      {1000, 9, 1, 627, 72, 178, 828, 40, 0x31E861C1B8C598B4u, 0xA84A84EAD3D9C974u},
+      {4294967296, 9, 1, 493, 656, 91, 836, 36, 0xC05F389A5DB10357u, 0xC83E2A9FF104D266u},
+      {7, 12, 1, 568, 241, 291, 883, 34, 0xF57F1C04AB2D3E4Du, 0xC3E96EA5705E0AD0u},
+      {86399, 12, 6, 731, 619, 206, 868, -22, 0x061D0F79D49E9166u, 0xB54390A991867CE0u},
+  };
+  for (const scene_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << c.seed << ", mode " << c.mode);
+    battle_viewport(c.mode, c.mode == 9 ? 4 : 4.5f);
+    game.round_number = c.round;
+    // The phase the round before left.
+    game.moon_shadow_offset = 44 - (c.round - 2) * game.moon_shadow_step;
+    headless_set_seed(c.seed);
+    seed_random(0);  // the seed the host imposes
+    build_scene();
+    EXPECT_EQ(game.gun_y[1], c.gun_y1);
+    EXPECT_EQ(game.gun_y[2], c.gun_y2);
+    EXPECT_EQ(game.gun_x[1], c.gun_x1);
+    EXPECT_EQ(game.gun_x[2], c.gun_x2);
+    EXPECT_EQ(game.wind, c.wind);
+    EXPECT_EQ(digest(scene_in_state_dump()), c.scene_digest);
+    EXPECT_EQ(digest(picture_attributes()), c.picture_digest);
   }
-  int moon_x = random_int(50, 950);
-  int moon_y = random_int(std::max(gun_y1, gun_y2), 975);
-  int gun_x1 = random_int(20, left_foot - 20);
-  int gun_x2 = random_int(right_foot + 20, 980);
-  int wind;
-  do {
-    wind = random_int(-50, 50);
-  } while (wind == 0);
-
-  EXPECT_EQ(game.gun_y[1], gun_y1);
-  EXPECT_EQ(game.gun_y[2], gun_y2);
-  EXPECT_EQ(game.terrain[left_foot], gun_y1);
-  EXPECT_EQ(game.terrain[right_foot], gun_y2);
-  EXPECT_EQ(game.terrain[peak_x], peak_height);
-  EXPECT_EQ(game.gun_x[1], gun_x1);
-  EXPECT_EQ(game.gun_x[2], gun_x2);
-  EXPECT_EQ(game.wind, wind);
-
-  // The stars stand where x was drawn before y: nearly all of those clear
-  // of the ground and the moon still show their colour (a later star may
-  // cover one).
-  const std::uint32_t star_rgb[10] = {0, 0, 0, 0, 0, 0xAA00AA, 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF};
-  std::vector<std::uint32_t> frame;
-  render_frame(frame, false);
-  int clear = 0, shown = 0;
-  for (const star& s : stars) {
-    bool near_moon = std::abs(s.x - moon_x) < 130 && std::abs(s.y - moon_y) < 300;
-    if (near_moon || s.y < game.terrain[s.x] + 40 || s.y > 990 || s.x < 20 || s.x > 980) continue;
-    ++clear;
-    long px = std::lrint(10 + s.x * 0.62);
-    long py = std::lrint(348 - s.y * 0.277);
-    if (frame[py * 640 + px] == star_rgb[s.colour]) ++shown;
-  }
-  ASSERT_GT(clear, 100);
-  EXPECT_GT(shown, clear * 9 / 10);
 }
 
 TEST_F(scene_test, the_panel_shows_wind_set_and_round) {

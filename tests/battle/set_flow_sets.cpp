@@ -9,6 +9,7 @@
 
 #include "battle/set_flow.h"
 #include "battle_screen_fixture.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -49,20 +50,6 @@ const std::string play_again = "Do you wish to play another set of 10 games?  y/
 
 class set_flow_fixture : public battle_screen_fixture {
  protected:
-  void SetUp() override {
-    old_directory_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "cannonix-set-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-    battle_screen_fixture::SetUp();
-  }
-
-  void TearDown() override {
-    fs::current_path(old_directory_);
-    fs::remove_all(directory_);
-  }
-
   bool play_one_set() {
     bool quit_program = false;
     play_set(quit_program);
@@ -71,8 +58,7 @@ class set_flow_fixture : public battle_screen_fixture {
 
   int winner_of_every_round() const { return 3 - game.current_player; }
 
-  fs::path old_directory_;
-  fs::path directory_;
+  scratch_directory directory_;
 };
 
 TEST_F(set_flow_fixture, stopping_in_the_first_round_ends_the_program_unrated) {
@@ -169,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(table, play_again_answers,
                          [](const testing::TestParamInfo<prompt_case>& info) { return info.param.name; });
 
 TEST_F(set_flow_fixture, f2_replays_the_round_with_the_same_opener) {
-  const fs::path before = directory_ / "before.txt";
-  const fs::path after = directory_ / "after.txt";
+  const fs::path before = directory_.path() / "before.txt";
+  const fs::path after = directory_.path() / "after.txt";
   lose_rounds(2);
   add_script({"key Right", "state " + before.string(), "key F2", "state " + after.string(), "key Esc", "key n"});
   EXPECT_TRUE(play_one_set());

@@ -12,7 +12,9 @@
 
 class console_test : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { fresh_machine(); }
+
+  static void fresh_machine() {
     headless_reset();
     start_up();
   }

@@ -20,8 +20,10 @@ constexpr double beep_hz = 400;
 
 class line_editor : public console_test {
  protected:
-  void SetUp() override {
-    console_test::SetUp();
+  void SetUp() override { fresh_editor(); }
+
+  static void fresh_editor() {
+    fresh_machine();
     game.sound_on = true;
   }
 
@@ -88,7 +90,7 @@ TEST_F(line_editor, keys_edit_the_text_and_move_the_cursor) {
   };
   for (const edit_case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
+    fresh_editor();
     std::vector<std::string> keys = c.keys;
     keys.push_back("key Enter");
     edit(keys);

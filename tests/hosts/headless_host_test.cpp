@@ -2,12 +2,8 @@
 // clicks live for pointer readings, and the clock is virtual.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "flow/main_flow.h"
@@ -16,6 +12,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -26,21 +23,11 @@ class headless_host : public testing::Test {
   void SetUp() override {
     headless_reset();
     start_up();
-    directory_ = fs::temp_directory_path() / ("cannonix_headless_" + std::to_string(getpid()));
-    fs::create_directories(directory_);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-
-  std::string path(const std::string& name) const { return (directory_ / name).string(); }
-
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
   }
 
-  fs::path directory_;
+  std::string path(const std::string& name) const { return (directory_.path() / name).string(); }
+
+  scratch_directory directory_;
 };
 
 struct reading {
@@ -172,7 +159,7 @@ TEST_F(headless_host, output_commands_run_at_the_look_before_the_next_input) {
   print_text("Hello");
   EXPECT_FALSE(fs::exists(dump));
   ASSERT_TRUE(key_waiting());
-  const std::string text = contents(dump);
+  const std::string text = read_bytes(dump);
   ASSERT_EQ(text.size(), 25u * 81u);
   EXPECT_EQ(text.substr(81 + 2, 5), "Hello");
   EXPECT_EQ(read_key(), "b");
@@ -195,7 +182,7 @@ TEST_F(headless_host, tones_are_listed_with_start_frequency_and_ticks) {
   host_play_tone(1.5 + 2 / 18.2, 20000, 0.5);
   headless_add_script({"tones " + list});
   headless_finish_script();
-  EXPECT_EQ(contents(list), "1.500000 440 2\n1.609890 20000 0.5\n");
+  EXPECT_EQ(read_bytes(list), "1.500000 440 2\n1.609890 20000 0.5\n");
 }
 
 TEST_F(headless_host, running_out_of_input_aborts_a_test) {

@@ -23,10 +23,15 @@ struct window_event {
 
 class window_mouse : public testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { fresh_driver(); }
+
+  // A driver just reset in the VGA mode, and a window pointer that has
+  // seen nothing yet.
+  void fresh_driver() {
     headless_reset();
     set_graphics_mode(12);
     mouse_call(0);
+    pointer = window_pointer{};
     batch({});
   }
 
@@ -78,9 +83,7 @@ TEST_F(window_mouse, a_click_no_reading_saw_is_dropped_when_the_program_resets_p
   };
   for (const stale_case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetUp();
-    pointer = window_pointer{};
-    batch({});
+    fresh_driver();
     batch(c.released ? click_at_100_50 : std::vector<window_event>{{window_event::press, 100, 50}});
     c.program();
     EXPECT_EQ(reading().bx, c.first_reading);

@@ -1,45 +1,24 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "hosts/headless/headless.h"
 #include "platform/devices.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
 // Each test works in a directory of its own, which becomes the current one.
 class file_layer : public testing::Test {
  protected:
-  void SetUp() override {
-    headless_reset();
-    previous = std::filesystem::current_path();
-    char pattern[] = "/tmp/cannonix_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory = pattern;
-    std::filesystem::current_path(directory);
-  }
-  void TearDown() override {
-    devices_reset();  // closes what a failed test left open
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(directory);
-  }
-  std::filesystem::path previous, directory;
+  void SetUp() override { headless_reset(); }
+  void TearDown() override { devices_reset(); }  // closes what a failed test left open
+
+ private:
+  scratch_directory directory_;
 };
-
-std::string contents(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void make_file(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
 
 std::string lines_of(const std::string& name) {
   int f = free_file_number();
@@ -56,23 +35,23 @@ TEST_F(file_layer, line_files_are_written_with_cr_lf_and_read_back_without) {
   EXPECT_TRUE(write_line(1, ""));
   EXPECT_TRUE(write_line(1, "50"));
   close_file(1);
-  EXPECT_EQ(contents("Cannonix.CFG"), "EGA\r\n\r\n50\r\n");
+  EXPECT_EQ(read_bytes("Cannonix.CFG"), "EGA\r\n\r\n50\r\n");
   EXPECT_EQ(lines_of("Cannonix.CFG"), "[EGA][][50]");
 }
 
 TEST_F(file_layer, reading_accepts_lone_lf_and_lone_cr_and_a_last_line_without_end) {
-  make_file("Mixed.TXT", "a\r\nb\nc\r\rd");
+  write_bytes("Mixed.TXT", "a\r\nb\nc\r\rd");
   EXPECT_EQ(lines_of("Mixed.TXT"), "[a][b][c][][d]");
-  make_file("Empty.TXT", "");
+  write_bytes("Empty.TXT", "");
   EXPECT_EQ(lines_of("Empty.TXT"), "");
 }
 
 TEST_F(file_layer, output_replaces_what_was_there) {
-  make_file("Cannonix.CFG", "VGA\r\nNO SOUND\r\n7\r\nextra\r\n");
+  write_bytes("Cannonix.CFG", "VGA\r\nNO SOUND\r\n7\r\nextra\r\n");
   ASSERT_TRUE(open_lines(1, "Cannonix.CFG", "output"));
   write_line(1, "EGA");
   close_file(1);
-  EXPECT_EQ(contents("Cannonix.CFG"), "EGA\r\n");
+  EXPECT_EQ(read_bytes("Cannonix.CFG"), "EGA\r\n");
 }
 
 TEST_F(file_layer, failures_answer_false_and_name_the_file) {
@@ -138,7 +117,7 @@ TEST_F(history_records, a_record_lays_out_its_fields_byte_for_byte) {
   ASSERT_TRUE(put_record(1, 2));
   EXPECT_TRUE(flush_file(1));
   EXPECT_EQ(file_length(1), 36);
-  EXPECT_EQ(contents("Cannonix.Dat"), std::string("ABC       \x03\0\x01\0\x19\0\x28\0", 18) +
+  EXPECT_EQ(read_bytes("Cannonix.Dat"), std::string("ABC       \x03\0\x01\0\x19\0\x28\0", 18) +
                                           std::string("LONGERNAME\xFF\xFF\xFF\x7F\0\x80\0\x01", 18));
 
   ASSERT_TRUE(get_record(1, 1));
@@ -167,7 +146,7 @@ TEST_F(history_records, sixteen_bit_values_round_trip_in_two_complement) {
 }
 
 TEST_F(history_records, a_37_byte_file_holds_two_records_and_a_tail_that_reads_as_zeros) {
-  make_file("Cannonix.Dat", std::string(36, 'r') + "t");
+  write_bytes("Cannonix.Dat", std::string(36, 'r') + "t");
   open_history_like_file();
   EXPECT_EQ(file_length(1) / 18, 2);
   ASSERT_TRUE(get_record(1, 3));
@@ -179,7 +158,7 @@ TEST_F(history_records, a_37_byte_file_holds_two_records_and_a_tail_that_reads_a
   fill("NEW", 1, 1, 30, 30);
   ASSERT_TRUE(put_record(1, 3));
   EXPECT_EQ(file_length(1), 54);
-  EXPECT_EQ(contents("Cannonix.Dat").substr(36, 10), "NEW       ");
+  EXPECT_EQ(read_bytes("Cannonix.Dat").substr(36, 10), "NEW       ");
 }
 
 TEST_F(history_records, writing_past_the_end_extends_the_file_with_zeros_between) {
@@ -205,7 +184,7 @@ TEST_F(history_records, a_new_layout_keeps_the_buffer_for_a_whole_record_copy) {
   ASSERT_TRUE(put_record(2, 1));
   close_file(1);
   close_file(2);
-  EXPECT_EQ(contents("Temp.Dat"), contents("Cannonix.Dat"));
+  EXPECT_EQ(read_bytes("Temp.Dat"), read_bytes("Cannonix.Dat"));
 
   // Laid out again field by field, the buffer still holds the record.
   ASSERT_TRUE(open_records(1, "Temp.Dat", 18));
@@ -226,17 +205,17 @@ TEST_F(history_records, fields_that_reach_past_the_record_are_cut_at_its_end) {
 }
 
 TEST_F(history_records, the_rewrite_ends_with_the_copy_in_the_old_file_place) {
-  make_file("Cannonix.Dat", "old");
-  make_file("Temp.Dat", "new");
+  write_bytes("Cannonix.Dat", "old");
+  write_bytes("Temp.Dat", "new");
   EXPECT_TRUE(delete_file("Cannonix.Dat"));
   EXPECT_FALSE(file_exists("Cannonix.Dat"));
   EXPECT_TRUE(rename_file("Temp.Dat", "Cannonix.Dat"));
   EXPECT_FALSE(file_exists("Temp.Dat"));
-  EXPECT_EQ(contents("Cannonix.Dat"), "new");
+  EXPECT_EQ(read_bytes("Cannonix.Dat"), "new");
   // An existing target is replaced at once.
-  make_file("Temp.Dat", "newer");
+  write_bytes("Temp.Dat", "newer");
   EXPECT_TRUE(rename_file("Temp.Dat", "Cannonix.Dat"));
-  EXPECT_EQ(contents("Cannonix.Dat"), "newer");
+  EXPECT_EQ(read_bytes("Cannonix.Dat"), "newer");
 }
 
 // Files copied from a DOS disk carry upper-case names; the game asks in mixed
@@ -248,37 +227,37 @@ std::set<std::string> files_here() {
 }
 
 TEST_F(history_records, names_are_found_without_regard_to_case_and_kept) {
-  make_file("CANNONIX.CFG", "VGA\r\nON\r\n50\r\n");
+  write_bytes("CANNONIX.CFG", "VGA\r\nON\r\n50\r\n");
   EXPECT_TRUE(file_exists("Cannonix.CFG"));
   EXPECT_EQ(lines_of("Cannonix.CFG"), "[VGA][ON][50]");
   ASSERT_TRUE(open_lines(1, "Cannonix.CFG", "output"));
   EXPECT_TRUE(write_line(1, "EGA"));
   close_file(1);
-  EXPECT_EQ(contents("CANNONIX.CFG"), "EGA\r\n");
+  EXPECT_EQ(read_bytes("CANNONIX.CFG"), "EGA\r\n");
 
-  make_file("CANNONIX.DAT", std::string(18, 'A'));
+  write_bytes("CANNONIX.DAT", std::string(18, 'A'));
   open_history_like_file();
   EXPECT_EQ(file_length(1), 18);
   fill("ABC", 3, 1, 25, 40);
   ASSERT_TRUE(put_record(1, 2));
   close_file(1);
-  EXPECT_EQ(contents("CANNONIX.DAT").size(), 36u);
+  EXPECT_EQ(read_bytes("CANNONIX.DAT").size(), 36u);
 
   // The rewrite deletes the old file and renames the copy: the copy takes
   // the name the old file had.
-  make_file("Temp.Dat", "new");
+  write_bytes("Temp.Dat", "new");
   EXPECT_TRUE(delete_file("Cannonix.Dat"));
   EXPECT_FALSE(file_exists("Cannonix.Dat"));
   EXPECT_TRUE(rename_file("Temp.Dat", "Cannonix.Dat"));
-  EXPECT_EQ(contents("CANNONIX.DAT"), "new");
+  EXPECT_EQ(read_bytes("CANNONIX.DAT"), "new");
   EXPECT_EQ(files_here(), (std::set<std::string>{"CANNONIX.CFG", "CANNONIX.DAT"}));
 }
 
 TEST_F(history_records, the_exact_name_comes_before_other_cases) {
-  make_file("CANNONIX.DAT", "upper");
-  make_file("cannonix.dat", "lower");
+  write_bytes("CANNONIX.DAT", "upper");
+  write_bytes("cannonix.dat", "lower");
   EXPECT_EQ(lines_of("Cannonix.Dat"), "[upper]");  // the first in byte order
-  make_file("Cannonix.Dat", "exact");
+  write_bytes("Cannonix.Dat", "exact");
   EXPECT_EQ(lines_of("Cannonix.Dat"), "[exact]");
   EXPECT_FALSE(file_exists("Cannonix.Da"));
 }

@@ -7,6 +7,7 @@
 #include "core/game_state.h"
 #include "screens/player_names.h"
 #include "screens_fixture.h"
+#include "support/history_bytes.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<computer_names_case>& info) { return info.param.name; });
 
 TEST_F(computer_names_test, a_demonstration_passes_the_scoresheet_by) {
-  // 18 bytes: one player on file, so the question comes.
-  write_file("Cannonix.Dat", std::string("ANN       \x01\x00\x01\x00\x30\x00\x30\x00", 18));
+  // One player on file, so the question comes.
+  write_bytes("Cannonix.Dat", history_bytes({{"ANN", 1, 1, 48, 48}}));
   ASSERT_TRUE(choose_computer_players("both"));
   enter_player_names();
   EXPECT_EQ(text_at(11, 19, 42), "Would you like to see the scoresheet?  y/n");

@@ -84,7 +84,7 @@ TEST_F(configuration_test, loading_discards_missing_empty_and_short_files_and_ig
   for (const load_case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(config_name);
-    if (c.file_present) write_file(config_name, c.contents);
+    if (c.file_present) write_bytes(config_name, c.contents);
     game.config_lines = {"", "stale", "stale", "stale"};
     load_configuration();
     EXPECT_EQ(game.config_lines[1], c.video);
@@ -92,7 +92,7 @@ TEST_F(configuration_test, loading_discards_missing_empty_and_short_files_and_ig
     EXPECT_EQ(game.config_lines[3], c.speed);
     EXPECT_EQ(exists(config_name), c.kept);
     if (c.kept) {
-      EXPECT_EQ(read_file(config_name), c.contents) << "loading never writes";
+      EXPECT_EQ(read_bytes(config_name), c.contents) << "loading never writes";
     }
   }
 }
@@ -101,7 +101,7 @@ TEST_F(configuration_test, draws_the_screen_and_enter_writes_the_defaults_when_t
   script({"key Enter"});
   run_configuration();
 
-  EXPECT_EQ(read_file(config_name), "EGA\r\nSOUND\r\n50\r\n");
+  EXPECT_EQ(read_bytes(config_name), "EGA\r\nSOUND\r\n50\r\n");
   EXPECT_FALSE(exists("Temp.CFG"));
   EXPECT_EQ(game.video_mode, 9);
   EXPECT_TRUE(game.sound_on);
@@ -148,10 +148,10 @@ TEST_F(configuration_test, draws_the_screen_and_enter_writes_the_defaults_when_t
 }
 
 TEST_F(configuration_test, enter_writes_three_lines_upper_cased_without_trailing_blanks) {
-  write_file(config_name, "vga mode  \r\nNo sound \r\n 12\r\nfourth line\r\n");
+  write_bytes(config_name, "vga mode  \r\nNo sound \r\n 12\r\nfourth line\r\n");
   script({"key Enter"});
   run_configuration();
-  EXPECT_EQ(read_file(config_name), "VGA MODE\r\nNO SOUND\r\n 12\r\n");
+  EXPECT_EQ(read_bytes(config_name), "VGA MODE\r\nNO SOUND\r\n 12\r\n");
   EXPECT_EQ(text_at(10, 8, 8), "VGA MODE");
   EXPECT_EQ(game.video_mode, 12);
   EXPECT_FALSE(game.sound_on);
@@ -161,7 +161,7 @@ TEST_F(configuration_test, enter_writes_three_lines_upper_cased_without_trailing
 TEST_F(configuration_test, tab_moves_the_highlight_and_change_keys_toggle_video_and_audio) {
   script({"key Space", "key Tab", "key +", "key Del", "key Tab", "key Enter"});
   run_configuration();
-  EXPECT_EQ(read_file(config_name), "VGA\r\nSOUND\r\n50\r\n");
+  EXPECT_EQ(read_bytes(config_name), "VGA\r\nSOUND\r\n50\r\n");
   EXPECT_EQ(game.video_mode, 12);
   EXPECT_TRUE(game.sound_on);
   // "SOUND" is padded so that it covers the "NO SOUND" shown before it.
@@ -172,17 +172,17 @@ TEST_F(configuration_test, tab_moves_the_highlight_and_change_keys_toggle_video_
 }
 
 TEST_F(configuration_test, a_video_line_read_as_vga_toggles_to_ega) {
-  write_file(config_name, "vga mode\r\nSOUND\r\n50\r\n");
+  write_bytes(config_name, "vga mode\r\nSOUND\r\n50\r\n");
   script({"key Left", "key Enter"});
   run_configuration();
   EXPECT_EQ(game.video_mode, 9);
-  EXPECT_EQ(read_file(config_name), "EGA\r\nSOUND\r\n50\r\n");
+  EXPECT_EQ(read_bytes(config_name), "EGA\r\nSOUND\r\n50\r\n");
 }
 
 TEST_F(configuration_test, three_tabs_bring_the_highlight_back_to_the_video_mode) {
   script({"key Tab", "key Tab", "key Tab", "key +", "key Enter"});
   run_configuration();
-  EXPECT_EQ(read_file(config_name), "VGA\r\nSOUND\r\n50\r\n");
+  EXPECT_EQ(read_bytes(config_name), "VGA\r\nSOUND\r\n50\r\n");
   EXPECT_EQ(cell_attribute(10, 8), colors(14, 1));
 }
 
@@ -198,11 +198,11 @@ TEST_F(configuration_test, speed_keys_step_by_one_and_other_keys_change_nothing)
   };
   for (const key_case& c : cases) {
     SCOPED_TRACE(c.key);
-    write_file(config_name, "EGA\r\nSOUND\r\n50\r\n");
+    write_bytes(config_name, "EGA\r\nSOUND\r\n50\r\n");
     script({"key Tab", "key Tab", c.key, "key Enter"});
     run_configuration();
     EXPECT_EQ(game.game_speed, c.speed);
-    EXPECT_EQ(read_file(config_name), "EGA\r\nSOUND\r\n" + std::to_string(c.speed) + "\r\n");
+    EXPECT_EQ(read_bytes(config_name), "EGA\r\nSOUND\r\n" + std::to_string(c.speed) + "\r\n");
   }
 }
 
@@ -216,24 +216,24 @@ TEST_F(configuration_test, speed_wraps_around_at_both_ends) {
   const wrap_case cases[] = {{"99", "key +", 1, " 1"}, {"1", "key -", 99, "99"}, {"  1.4", "key Down", 99, "99"}};
   for (const wrap_case& c : cases) {
     SCOPED_TRACE(c.start);
-    write_file(config_name, std::string("EGA\r\nSOUND\r\n") + c.start + "\r\n");
+    write_bytes(config_name, std::string("EGA\r\nSOUND\r\n") + c.start + "\r\n");
     script({"key Tab", "key Tab", c.key, "key Enter"});
     run_configuration();
     EXPECT_EQ(game.game_speed, c.speed);
     EXPECT_EQ(text_at(11, 75, 2), c.shown);
-    EXPECT_EQ(read_file(config_name), "EGA\r\nSOUND\r\n" + std::to_string(c.speed) + "\r\n");
+    EXPECT_EQ(read_bytes(config_name), "EGA\r\nSOUND\r\n" + std::to_string(c.speed) + "\r\n");
   }
 }
 
 // A half is rounded to the even neighbour for the speed in force; the screen
 // shows that same speed, so that "+" visibly adds one.
 TEST_F(configuration_test, a_half_speed_is_shown_as_the_speed_in_force) {
-  write_file(config_name, "EGA\r\nSOUND\r\n50.5\r\n");
+  write_bytes(config_name, "EGA\r\nSOUND\r\n50.5\r\n");
   script({"key Enter"});
   run_configuration();
   EXPECT_EQ(game.game_speed, 50);
   EXPECT_EQ(text_at(11, 75, 2), "50");
-  EXPECT_EQ(read_file(config_name), "EGA\r\nSOUND\r\n50.5\r\n");
+  EXPECT_EQ(read_bytes(config_name), "EGA\r\nSOUND\r\n50.5\r\n");
 
   script({"key Tab", "key Tab", "key +", "key Enter"});
   run_configuration();
@@ -244,7 +244,7 @@ TEST_F(configuration_test, a_half_speed_is_shown_as_the_speed_in_force) {
 // Checked by the host while the screen waits for its first key, before the
 // notice of Enter covers the audio box.
 TEST_F(configuration_test, every_box_is_whole_while_the_screen_waits_for_a_key) {
-  write_file(config_name, "vga\r\nNo sound\r\n7\r\n");
+  write_bytes(config_name, "vga\r\nNo sound\r\n7\r\n");
   script({"expect 13 24 Audio Mode", "expect 14 22 ╠════════════╣",
           "expect 15 24 NO SOUND", "expect 10 8 VGA", "expect 11 75  7", "key Esc"});
   EXPECT_EXIT(run_configuration(), testing::ExitedWithCode(0), "");
@@ -259,17 +259,17 @@ TEST_F(configuration_test, esc_ends_the_program_without_writing_even_after_chang
   headless_reset();
   start_up();
   const std::string before = "vga\r\nSOUND\r\n33\r\nkept\r\n";
-  write_file(config_name, before);
+  write_bytes(config_name, before);
   script({"key Space", "key Esc"});
   EXPECT_EXIT(run_configuration(), testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read_file(config_name), before);
+  EXPECT_EQ(read_bytes(config_name), before);
   EXPECT_FALSE(exists("Temp.CFG"));
 }
 
 TEST_F(configuration_test, a_file_that_cannot_be_written_is_reported_and_the_settings_stay_chosen) {
   // A directory in the file's place: it can be neither read nor replaced.
   std::filesystem::create_directory(config_name);
-  write_file(std::string(config_name) + "/inside", "x");
+  write_bytes(std::string(config_name) + "/inside", "x");
   script({"key Space", "key Enter"});
   testing::internal::CaptureStderr();
   run_configuration();
@@ -282,7 +282,7 @@ TEST_F(configuration_test, a_file_that_cannot_be_written_is_reported_and_the_set
 }
 
 TEST_F(configuration_test, a_copy_that_cannot_be_created_is_reported_and_nothing_is_replaced) {
-  write_file(config_name, "EGA\r\nSOUND\r\n20\r\n");
+  write_bytes(config_name, "EGA\r\nSOUND\r\n20\r\n");
   std::filesystem::create_directory("Temp.CFG");
   script({"key Tab", "key Tab", "key +", "key Enter"});
   testing::internal::CaptureStderr();
@@ -291,7 +291,7 @@ TEST_F(configuration_test, a_copy_that_cannot_be_created_is_reported_and_nothing
   EXPECT_NE(message.find("Cannonix.CFG"), std::string::npos) << message;
   EXPECT_NE(message.find("Temp.CFG"), std::string::npos) << message;
   EXPECT_EQ(game.game_speed, 21);
-  EXPECT_EQ(read_file(config_name), "EGA\r\nSOUND\r\n20\r\n");
+  EXPECT_EQ(read_bytes(config_name), "EGA\r\nSOUND\r\n20\r\n");
   EXPECT_TRUE(std::filesystem::is_directory("Temp.CFG")) << "only our own copy is ever removed";
 }
 

@@ -2,20 +2,11 @@
 
 #include "core/game_state.h"
 #include "screens_fixture.h"
+#include "support/history_bytes.h"
 
 namespace {
 
 const char* const history_name = "Cannonix.Dat";
-
-// One record: a 10-byte name and four 16-bit counts, low byte first.
-std::string history_record(const std::string& name, int played, int won, int average, int highest) {
-  std::string record = name + std::string(10 - name.size(), ' ');
-  for (int n : {played, won, average, highest}) {
-    record += static_cast<char>(n & 0xFF);
-    record += static_cast<char>((n >> 8) & 0xFF);
-  }
-  return record;
-}
 
 class player_names_test : public screens_test {};
 
@@ -79,7 +70,7 @@ TEST_F(player_names_test, esc_in_either_field_ends_the_program) {
 TEST_F(player_names_test, an_empty_history_is_not_offered_and_not_left_behind) {
   for (bool file_present : {false, true}) {
     SCOPED_TRACE(file_present ? "empty file" : "no file");
-    if (file_present) write_file(history_name, "");
+    if (file_present) write_bytes(history_name, "");
     script({"type Ann", "key Enter", "type Bob", "key Enter"});
     enter_player_names();
     EXPECT_FALSE(exists(history_name));
@@ -91,8 +82,8 @@ class player_names_with_history_test : public player_names_test {
  protected:
   void SetUp() override {
     player_names_test::SetUp();
-    records_ = history_record("ZED", 3, 1, 25, 40) + history_record("ANN", 1, 0, 10, 10);
-    write_file(history_name, records_);
+    records_ = history_bytes({{"ZED", 3, 1, 25, 40}, {"ANN", 1, 0, 10, 10}});
+    write_bytes(history_name, records_);
     script({"type Ann", "key Enter", "type Bob", "key Enter"});
   }
   std::string records_;
@@ -105,7 +96,7 @@ TEST_F(player_names_with_history_test, n_goes_on_without_the_scoresheet_and_othe
   EXPECT_TRUE(shows(11, 58, "y/n", 14, 0));
   EXPECT_TRUE(shows(10, 17, chars(201), 8, 0));
   EXPECT_EQ(game.history_file, 0);
-  EXPECT_EQ(read_file(history_name), records_);
+  EXPECT_EQ(read_bytes(history_name), records_);
 }
 
 TEST_F(player_names_with_history_test, y_in_either_case_shows_the_scoresheet_on_a_cleared_background) {

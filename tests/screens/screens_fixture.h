@@ -3,19 +3,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 
 #include "flow/main_flow.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 #include "platform/machine.h"
+#include "support/scratch_directory.h"
 
 // A run of text expected on the screen, all in one pair of colours.
 struct cell_text {
@@ -29,16 +26,6 @@ class screens_test : public testing::Test {
   void SetUp() override {
     headless_reset();
     start_up();
-    home_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "cannonix-screens-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(dir_);
   }
 
   static void script(std::initializer_list<const char*> lines) {
@@ -66,20 +53,10 @@ class screens_test : public testing::Test {
     return testing::AssertionSuccess();
   }
 
-  static void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-
-  static std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
   static bool exists(const std::string& name) { return std::filesystem::exists(name); }
 
  private:
-  std::filesystem::path home_;
-  std::filesystem::path dir_;
+  scratch_directory directory_;
 };
 
 inline std::string chars(int code, int count = 1) { return std::string(count, static_cast<char>(code)); }
