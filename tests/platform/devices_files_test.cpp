@@ -118,7 +118,7 @@ TEST_F(history_records, a_record_lays_out_its_fields_byte_for_byte) {
   EXPECT_TRUE(flush_file(1));
   EXPECT_EQ(file_length(1), 36);
   EXPECT_EQ(read_bytes("Cannonix.Dat"), std::string("ABC       \x03\0\x01\0\x19\0\x28\0", 18) +
-                                          std::string("LONGERNAME\xFF\xFF\xFF\x7F\0\x80\0\x01", 18));
+                                            std::string("LONGERNAME\xFF\xFF\xFF\x7F\0\x80\0\x01", 18));
 
   ASSERT_TRUE(get_record(1, 1));
   EXPECT_EQ(get_field(1, 1), "ABC       ");
