@@ -1,5 +1,6 @@
 // What the hosts pay per frame and the battle per scene: rendering the
-// indexed picture to RGB, and building and drawing a whole battlefield.
+// indexed picture to RGB (all of it, or only what a flight step changed),
+// and building and drawing a whole battlefield.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -46,6 +47,24 @@ void render_vga_frame(benchmark::State& state) {
   }
 }
 BENCHMARK(render_vga_frame);
+
+// A present during a flight: the shell's head and the trail point before it
+// changed; the host renders only that area into the frame it keeps.
+void present_flight_step(benchmark::State& state) {
+  prepare_battlefield(12);
+  build_scene();
+  std::vector<std::uint32_t> pixels;
+  render_frame_area(pixels, take_changed_area(), true);
+  double x = 100;
+  for (auto _ : state) {
+    pset(x, 500, 14);
+    pset(x - 2, 498, 4);
+    x = x < 900 ? x + 2 : 100;
+    render_frame_area(pixels, take_changed_area(), true);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(present_flight_step);
 
 void build_vga_scene(benchmark::State& state) {
   prepare_battlefield(12);

@@ -6,3 +6,5 @@ void keyboard_power_on();
 void speaker_power_on();
 void mouse_driver_power_on();
 void files_close_all();
+// A wait for input comes between two delays: the second starts afresh.
+void break_delay_chain();

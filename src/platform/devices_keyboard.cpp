@@ -71,7 +71,10 @@ int next_slot(int offset) {
 
 // When nothing is buffered the host gets one chance to deliver input.
 bool buffer_has_key() {
-  if (head() == tail()) host_input_needed();
+  if (head() == tail()) {
+    break_delay_chain();
+    host_input_needed();
+  }
   return head() != tail();
 }
 

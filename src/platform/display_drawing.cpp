@@ -1,7 +1,10 @@
 // Pixel, line, circle and flood-fill drawing in the graphics modes, clipped
 // to the viewport.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/display_state.h"
@@ -130,28 +133,50 @@ void paint(double x, double y, int fill, int border) {
   auto index_of = [](long px, long py) { return static_cast<std::size_t>(py) * frame_storage_width + static_cast<std::size_t>(px); };
   if (video.pixels[index_of(start_x, start_y)] == border) return;
 
-  // Iterative and 4-connected, so that a diagonal step in an outline holds.
-  // The visited marks let it cross pixels that already have the fill colour.
-  static std::vector<std::uint8_t> visited;
-  static std::vector<std::size_t> pending;
-  visited.assign(video.pixels.size(), 0);
-  pending.clear();
-  pending.push_back(index_of(start_x, start_y));
-  visited[pending.back()] = 1;
-  while (!pending.empty()) {
-    const std::size_t at = pending.back();
-    pending.pop_back();
-    video.pixels[at] = static_cast<std::uint8_t>(fill);
-    const long px = static_cast<long>(at % frame_storage_width);
-    const long py = static_cast<long>(at / frame_storage_width);
-    const long next_x[4] = {px - 1, px + 1, px, px};
-    const long next_y[4] = {py, py, py - 1, py + 1};
-    for (int k = 0; k < 4; ++k) {
-      if (!inside_viewport(next_x[k], next_y[k])) continue;
-      const std::size_t next = index_of(next_x[k], next_y[k]);
-      if (visited[next] || video.pixels[next] == border) continue;
-      visited[next] = 1;
-      pending.push_back(next);
+  // Scanline fill, 4-connected so that a diagonal step in an outline holds.
+  // Visit marks let it cross pixels that already have the fill colour; they
+  // carry the number of the fill that set them, so that no call has to clear
+  // a whole frame of them first.
+  static std::vector<std::uint8_t> visit_mark;
+  static std::uint8_t this_fill = 0;
+  if (visit_mark.size() != video.pixels.size()) {
+    visit_mark.assign(video.pixels.size(), 0);
+    this_fill = 0;
+  }
+  if (++this_fill == 0) {
+    std::fill(visit_mark.begin(), visit_mark.end(), std::uint8_t{0});
+    this_fill = 1;
+  }
+  auto open = [&](long px, long py) {
+    const std::size_t at = index_of(px, py);
+    return visit_mark[at] != this_fill && video.pixels[at] != border;
+  };
+  static std::vector<std::pair<long, long>> seeds;
+  seeds.clear();
+  seeds.emplace_back(start_x, start_y);
+  while (!seeds.empty()) {
+    const auto [seed_x, py] = seeds.back();
+    seeds.pop_back();
+    if (!open(seed_x, py)) continue;
+    long left = seed_x;
+    while (left > video.view_x1 && open(left - 1, py)) --left;
+    long right = seed_x;
+    while (right < video.view_x2 && open(right + 1, py)) ++right;
+    const std::size_t row = index_of(0, py);
+    std::fill(visit_mark.begin() + static_cast<long>(row) + left, visit_mark.begin() + static_cast<long>(row) + right + 1,
+              this_fill);
+    std::fill(video.pixels.begin() + static_cast<long>(row) + left,
+              video.pixels.begin() + static_cast<long>(row) + right + 1, static_cast<std::uint8_t>(fill));
+    mark_changed(static_cast<int>(left), static_cast<int>(py), static_cast<int>(right), static_cast<int>(py));
+    // One seed for each open run of the rows above and below.
+    for (const long ny : {py - 1, py + 1}) {
+      if (ny < video.view_y1 || ny > video.view_y2) continue;
+      bool in_run = false;
+      for (long px = left; px <= right; ++px) {
+        const bool here = open(px, ny);
+        if (here && !in_run) seeds.emplace_back(px, ny);
+        in_run = here;
+      }
     }
   }
   picture_changed();

@@ -60,6 +60,7 @@ void reset_adapter(int mode) {
   video.view_y2 = video.pixel_height - 1;
   video.world_set = false;
   home_pen();
+  mark_all_changed();
   picture_changed();
 }
 
@@ -74,7 +75,10 @@ void set_palette(const std::array<int, 16>& table) {
     video.palette[i] = table[i] & 63;
     changed = true;
   }
-  if (changed) picture_changed();
+  if (changed) {
+    mark_all_changed();
+    picture_changed();
+  }
 }
 
 void set_viewport(int x1, int y1, int x2, int y2, int fill, int border) {
@@ -94,6 +98,8 @@ void set_viewport(int x1, int y1, int x2, int y2, int fill, int border) {
           static_cast<std::uint8_t>((on_frame ? border : fill) & 15);
     }
   }
+  mark_changed(std::max(video.view_x1 - 1, 0), std::max(video.view_y1 - 1, 0), std::min(video.view_x2 + 1, right),
+               std::min(video.view_y2 + 1, bottom));
   home_pen();
   picture_changed();
 }

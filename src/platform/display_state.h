@@ -47,6 +47,9 @@ struct video_adapter {
   double pen_x = 0, pen_y = 0;
 
   std::uint64_t version = 1;
+  // Frame pixels changed since a host last took them (take_changed_area),
+  // inclusive; nothing when changed_x1 > changed_x2.
+  int changed_x1 = 0, changed_y1 = 0, changed_x2 = -1, changed_y2 = -1;
 };
 
 extern video_adapter video;
@@ -59,6 +62,25 @@ std::uint32_t rgb_of_color_value(int value);
 
 inline void picture_changed() { ++video.version; }
 
+// Frame pixels (x1, y1)-(x2, y2), inclusive, show something new.
+inline void mark_changed(int x1, int y1, int x2, int y2) {
+  if (video.changed_x1 > video.changed_x2) {
+    video.changed_x1 = x1;
+    video.changed_y1 = y1;
+    video.changed_x2 = x2;
+    video.changed_y2 = y2;
+    return;
+  }
+  if (x1 < video.changed_x1) video.changed_x1 = x1;
+  if (y1 < video.changed_y1) video.changed_y1 = y1;
+  if (x2 > video.changed_x2) video.changed_x2 = x2;
+  if (y2 > video.changed_y2) video.changed_y2 = y2;
+}
+// Every pixel may look different: a new mode, palette or border colour.
+inline void mark_all_changed() { mark_changed(0, 0, frame_storage_width - 1, frame_storage_height - 1); }
+// The text cursor's cell, where its blink shows.
+void mark_cursor_cell();
+
 // Screen pixel access with the viewport clip.
 inline bool inside_viewport(long x, long y) {
   return x >= video.view_x1 && x <= video.view_x2 && y >= video.view_y1 && y <= video.view_y2;
@@ -67,6 +89,7 @@ inline void plot_clipped(long x, long y, int color) {
   if (inside_viewport(x, y)) {
     video.pixels[static_cast<std::size_t>(y) * frame_storage_width + static_cast<std::size_t>(x)] =
         static_cast<std::uint8_t>(color & 15);
+    mark_changed(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x), static_cast<int>(y));
   }
 }
 

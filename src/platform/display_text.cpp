@@ -19,9 +19,15 @@ int writing_attribute() {
   return video.foreground;
 }
 
+void mark_cell(int row, int column) {
+  const int height = video.mode == 0 ? 16 : video.cell_height;
+  mark_changed((column - 1) * 8, (row - 1) * height, column * 8 - 1, row * height - 1);
+}
+
 void draw_glyph(int row, int column, int character, int color) {
   const int x0 = (column - 1) * 8;
   const int y0 = (row - 1) * video.cell_height;
+  mark_cell(row, column);
   for (int line = 0; line < video.cell_height; ++line) {
     const std::uint8_t bits = video.cell_height == 14 ? font_8x14[character][line] : font_8x16[character][line];
     std::uint8_t* out = &video.pixels[static_cast<std::size_t>(y0 + line) * frame_storage_width + x0];
@@ -33,7 +39,11 @@ void put_character(int character) {
   text_cell& target = cell(video.cursor_row, video.cursor_column);
   target.character = static_cast<std::uint8_t>(character);
   target.attribute = static_cast<std::uint8_t>(writing_attribute());
-  if (video.mode != 0) draw_glyph(video.cursor_row, video.cursor_column, character, video.foreground);
+  if (video.mode != 0) {
+    draw_glyph(video.cursor_row, video.cursor_column, character, video.foreground);
+  } else {
+    mark_cell(video.cursor_row, video.cursor_column);
+  }
   // The last cell of the screen never scrolls: the cursor stays on it.
   if (video.cursor_column < screen_columns) {
     ++video.cursor_column;
@@ -41,12 +51,16 @@ void put_character(int character) {
     ++video.cursor_row;
     video.cursor_column = 1;
   }
+  mark_cursor_cell();
 }
 
 }  // namespace
 
+void mark_cursor_cell() { mark_cell(video.cursor_row, video.cursor_column); }
+
 void clear_all_cells(int attribute) {
   for (text_cell& each : video.cells) each = text_cell{32, static_cast<std::uint8_t>(attribute)};
+  if (video.mode == 0) mark_all_changed();
 }
 
 void set_text_mode() {
@@ -60,6 +74,7 @@ void set_colors(int fg, int bg, int border) {
       video.background = bg & 7;
     } else if (video.palette[0] != (bg & 63)) {
       video.palette[0] = bg & 63;
+      mark_all_changed();
       picture_changed();
       host_flash();
     }
@@ -68,6 +83,7 @@ void set_colors(int fg, int bg, int border) {
     const int value = video.palette[border & 15];
     if (value != video.border_value) {
       video.border_value = value;
+      mark_all_changed();
       picture_changed();
     }
   }
@@ -81,6 +97,7 @@ void clear_screen() {
       std::fill_n(&video.pixels[static_cast<std::size_t>(y) * frame_storage_width + video.view_x1],
                   video.view_x2 - video.view_x1 + 1, std::uint8_t{0});
     }
+    mark_changed(video.view_x1, video.view_y1, video.view_x2, video.view_y2);
     // A cell that had any of its pixels wiped no longer shows its character.
     for (int row = 1; row <= video.rows; ++row) {
       const int top = (row - 1) * video.cell_height;
@@ -93,27 +110,33 @@ void clear_screen() {
       }
     }
   }
+  mark_cursor_cell();
   video.cursor_row = 1;
   video.cursor_column = 1;
+  mark_cursor_cell();
   picture_changed();
 }
 
 void locate(int row, int column) {
+  mark_cursor_cell();
   // Out-of-range positions are held to the screen so that no write can
   // fall outside the cell grid.
   if (row != keep) video.cursor_row = std::clamp(row, 1, video.rows);
   if (column != keep) video.cursor_column = std::clamp(column, 1, screen_columns);
+  mark_cursor_cell();
   picture_changed();
 }
 
 void set_cursor(bool visible) {
   video.cursor_visible = visible;
+  mark_cursor_cell();
   picture_changed();
 }
 
 void set_cursor_shape(int start_line, int stop_line) {
   video.cursor_start = start_line & 7;
   video.cursor_stop = stop_line & 7;
+  mark_cursor_cell();
   picture_changed();
 }
 
@@ -124,8 +147,10 @@ void print_text(const std::string& text) {
 }
 
 void new_line() {
+  mark_cursor_cell();
   if (video.cursor_row < video.rows) ++video.cursor_row;
   video.cursor_column = 1;
+  mark_cursor_cell();
   picture_changed();
 }
 

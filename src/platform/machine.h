@@ -21,6 +21,24 @@ std::uint64_t frame_version();
 void render_frame(std::vector<std::uint32_t>& pixels, bool cursor_on);
 // Whether the text cursor is shown, so that the blink phase matters.
 bool text_cursor_shown();
+
+// A rectangle of frame pixels.
+struct frame_rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+// What a host that shows the picture needs to draw again: the pixels that
+// changed since its last call (text cells, drawing, the cursor's cell; all
+// of them after a change of mode, palette or border). Each call starts the
+// next area afresh.
+frame_rect take_changed_area();
+// Renders `area` of the picture into `pixels`, a whole frame kept by the
+// host (frame_width() x frame_height(), row by row). A buffer of another
+// size is resized and rendered whole.
+void render_frame_area(std::vector<std::uint32_t>& pixels, const frame_rect& area, bool cursor_on);
+// The pixels where the text cursor's two blink phases differ (in every
+// mode); empty when no cursor shows.
+frame_rect cursor_area();
 // Rows of text cells in the current mode: 25, or 30 in mode 12.
 int text_rows();
 int cell_character(int row, int column);  // code page 437 code

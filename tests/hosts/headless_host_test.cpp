@@ -248,3 +248,29 @@ TEST_F(headless_host, reset_brings_back_a_fresh_machine) {
 }
 
 }  // namespace
+
+namespace {
+
+int lines_of(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(headless_host, the_harness_keeps_tones_only_while_a_listing_is_still_to_come) {
+  headless_keep_tones_for_listings();
+  headless_add_script({"tones " + path("early.txt"), "key a", "tones " + path("late.txt"), "key b"});
+  tone(440, 1);
+  tone(880, 1);
+  ASSERT_TRUE(key_waiting());  // the first listing runs, then the key arrives
+  read_key();
+  EXPECT_EQ(lines_of(contents(path("early.txt"))), 2);
+  tone(220, 1);
+  ASSERT_TRUE(key_waiting());
+  EXPECT_EQ(lines_of(contents(path("late.txt"))), 3);  // every tone so far, as always
+  // No listing can come any more: nothing is kept.
+  tone(110, 1);
+  EXPECT_TRUE(headless_tones().empty());
+}

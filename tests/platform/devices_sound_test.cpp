@@ -49,6 +49,38 @@ TEST_F(speaker_and_clock, a_tone_after_a_quiet_spell_starts_at_once) {
   EXPECT_DOUBLE_EQ(headless_tones().back().start, 2.5);
 }
 
+TEST_F(speaker_and_clock, delays_in_a_row_keep_their_pace_however_late_each_wait_ends) {
+  // 200 flight steps of 12.5 ms on a host that wakes 1 ms late every time:
+  // only the last lateness shows.
+  headless_set_wait_overshoot(0.001);
+  for (int step = 0; step < 200; ++step) delay(0.0125);
+  EXPECT_NEAR(host_now(), 2.5 + 0.001, 1e-9);
+}
+
+TEST_F(speaker_and_clock, a_delay_after_a_stall_a_tone_or_a_wait_for_input_starts_afresh) {
+  struct between_case {
+    const char* name;
+    double overshoot;
+    void (*between)();
+    double expected;  // host time after delay(1), whatever came between, delay(1)
+  };
+  const between_case cases[] = {
+      // Far too late to catch up: the next delay counts from now.
+      {"stall", 0.2, [] {}, 2.4},
+      {"tone", 0.01, [] { tone(440, 0); }, 2.02},
+      {"input", 0.01, [] { key_waiting(); }, 2.02},
+  };
+  for (const between_case& each : cases) {
+    headless_reset();
+    headless_add_script_line("key a");
+    headless_set_wait_overshoot(each.overshoot);
+    delay(1);
+    each.between();
+    delay(1);
+    EXPECT_NEAR(host_now(), each.expected, 1e-9) << each.name;
+  }
+}
+
 TEST_F(speaker_and_clock, a_fresh_machine_forgets_the_old_queue) {
   tone(440, 182);  // ten seconds
   tone(440, 1);

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/headless/headless.h"
@@ -202,6 +204,66 @@ TEST_F(drawing, paint_without_a_border_stops_at_the_viewport) {
   // Fill and border may be the same colour.
   paint(50, 50, 4, 4);
   EXPECT_EQ(count_pixels(4), 100 * 100);
+}
+
+// The plainest fill there is, to hold paint against: every pixel 4-connected
+// to the start inside the viewport that is not of the border colour.
+std::vector<int> reference_fill(int x1, int y1, int x2, int y2, int sx, int sy, int fill, int border) {
+  const int w = frame_width(), h = frame_height();
+  std::vector<int> picture(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) picture[static_cast<std::size_t>(y) * w + x] = pixel_attribute(x, y);
+  if (sx < x1 || sx > x2 || sy < y1 || sy > y2 || picture[static_cast<std::size_t>(sy) * w + sx] == border) return picture;
+  std::vector<bool> seen(picture.size());
+  std::vector<std::pair<int, int>> todo{{sx, sy}};
+  seen[static_cast<std::size_t>(sy) * w + sx] = true;
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    picture[static_cast<std::size_t>(y) * w + x] = fill;
+    const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+    for (int k = 0; k < 4; ++k) {
+      if (nx[k] < x1 || nx[k] > x2 || ny[k] < y1 || ny[k] > y2) continue;
+      const std::size_t at = static_cast<std::size_t>(ny[k]) * w + nx[k];
+      if (seen[at] || picture[at] == border) continue;
+      seen[at] = true;
+      todo.push_back({nx[k], ny[k]});
+    }
+  }
+  return picture;
+}
+
+TEST_F(drawing, paint_fills_exactly_what_a_plain_flood_fill_fills) {
+  // Noise of every density (mazes, combs, lone gaps), outlines, pixels that
+  // already have the fill colour, starts in a corner, on the edge and on a
+  // border pixel; the same shapes in a clipped viewport and in VGA mode.
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int round = 0; round < 60; ++round) {
+    set_graphics_mode(round % 3 == 2 ? 12 : 9);
+    const int x1 = round % 2 == 0 ? 0 : next(100), y1 = round % 2 == 0 ? 0 : next(80);
+    const int x2 = round % 2 == 0 ? 639 : x1 + 20 + next(300), y2 = round % 2 == 0 ? frame_height() - 1 : y1 + 20 + next(200);
+    set_viewport(x1, y1, x2, y2, next(16), next(16));
+    const int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    const int border = next(16), fill = next(16);
+    const int density = 5 + next(60);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (next(100) < density) pset(x, y, next(4) == 0 ? fill : next(3) == 0 ? next(16) : border);
+    for (int k = 0; k < 3; ++k) circle(next(w), next(h), 5 + next(60), border);
+    pset(next(w), next(h), border);
+    draw_turtle("c" + std::to_string(border) + " e30 f30 g30 h30 bu5 r40 d3 l40");
+    const int sx = round % 5 == 0 ? 0 : next(w), sy = round % 5 == 0 ? h - 1 : next(h);
+    const std::vector<int> expected = reference_fill(x1, y1, x2, y2, x1 + sx, y1 + sy, fill, border);
+    paint(sx, sy, fill, border);
+    for (int y = 0; y < frame_height(); ++y)
+      for (int x = 0; x < frame_width(); ++x)
+        ASSERT_EQ(pixel_attribute(x, y), expected[static_cast<std::size_t>(y) * frame_width() + x])
+            << "round " << round << " at " << x << ", " << y;
+  }
 }
 
 // Extent of the circle's pixels around its centre.

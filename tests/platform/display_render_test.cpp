@@ -196,3 +196,99 @@ TEST_F(picture, border_colour_is_kept_as_rgb) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host that renders only the changed areas keeps both cursor phases of
+// its frame; after every step they must equal a full rendering.
+void expect_incremental_frames_match(std::vector<std::uint32_t>& on, std::vector<std::uint32_t>& off, int step) {
+  const frame_rect area = take_changed_area();
+  render_frame_area(on, area, true);
+  render_frame_area(off, area, false);
+  std::vector<std::uint32_t> whole;
+  render_frame(whole, true);
+  ASSERT_EQ(on, whole) << "step " << step;
+  render_frame(whole, false);
+  ASSERT_EQ(off, whole) << "step " << step;
+}
+
+}  // namespace
+
+TEST_F(picture, changed_areas_rendered_alone_give_the_whole_picture) {
+  std::vector<std::uint32_t> on, off;
+  int step = 0;
+  auto check = [&] { expect_incremental_frames_match(on, off, ++step); };
+  check();
+  // Text mode: cells, colours, the cursor moving, showing and changing shape.
+  locate(3, 78);
+  set_cursor(true);
+  check();
+  set_colors(14, 1, keep);
+  print_text("wraps onto the next row");
+  check();
+  locate(25, 80);
+  print_text("xy");  // the last cell never scrolls
+  check();
+  set_cursor_shape(0, 7);
+  new_line();
+  check();
+  tab_to(40);
+  check();
+  clear_screen();
+  check();
+  // Graphics modes: pixels, lines, circles, fills, text, palette, flashes.
+  for (int mode : {9, 12}) {
+    set_graphics_mode(mode);
+    check();
+    set_viewport(10, 71, 630, mode == 9 ? 348 : 478, 0, 8);
+    set_world(0, 0, 1000, 1000);
+    check();
+    pset(500, 500, 14);
+    check();
+    line_to(900, 100, 4);
+    check();
+    circle(300, 300, 40, 6);
+    paint(300, 300, 14, 6);
+    check();
+    locate(2, 30);
+    print_text("Angle: 75");
+    check();
+    set_colors(keep, 3, keep);
+    check();
+    set_colors(keep, 0, keep);
+    std::array<int, 16> table;
+    table.fill(-1);
+    table[4] = 36;
+    set_palette(table);
+    check();
+    clear_screen();
+    check();
+  }
+  set_text_mode();
+  check();
+}
+
+TEST_F(picture, a_change_marks_only_its_own_pixels) {
+  set_graphics_mode(12);
+  take_changed_area();
+  EXPECT_TRUE(take_changed_area().empty());
+  pset(100, 200, 4);
+  pset(103, 198, 4);
+  const frame_rect two = take_changed_area();
+  EXPECT_EQ(two.x, 100);
+  EXPECT_EQ(two.y, 198);
+  EXPECT_EQ(two.w, 4);
+  EXPECT_EQ(two.h, 3);
+  locate(3, 5);
+  print_text("A");  // a 16-pixel cell of VGA mode
+  const frame_rect cell = take_changed_area();
+  EXPECT_EQ(cell.x, 32);
+  EXPECT_EQ(cell.y, 32);
+  EXPECT_EQ(cell.w, 8);
+  EXPECT_EQ(cell.h, 16);
+  // A colour of the palette shows everywhere: all of it changes.
+  set_colors(keep, 1, keep);
+  const frame_rect all = take_changed_area();
+  EXPECT_EQ(all.w, 640);
+  EXPECT_EQ(all.h, 480);
+}

@@ -29,24 +29,41 @@ void canvas_resize(window_canvas& canvas, int width, int height) {
 
 pixel_rect frame_change(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after,
                         int frame_width, int frame_height) {
+  return frame_change_within(before, after, frame_width, frame_height, pixel_rect{0, 0, frame_width, frame_height});
+}
+
+pixel_rect frame_change_within(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after,
+                               int frame_width, int frame_height, const pixel_rect& wanted) {
   const std::size_t size = static_cast<std::size_t>(frame_width) * frame_height;
   if (before.size() != size || after.size() != size) return pixel_rect{0, 0, frame_width, frame_height};
+  const pixel_rect area = clip(wanted, frame_width, frame_height);
+  if (area.empty()) return pixel_rect{};
   int top = frame_height, bottom = -1, left = frame_width, right = -1;
-  for (int y = 0; y < frame_height; ++y) {
+  for (int y = area.y; y < area.y + area.h; ++y) {
     const std::uint32_t* a = &before[static_cast<std::size_t>(y) * frame_width];
     const std::uint32_t* b = &after[static_cast<std::size_t>(y) * frame_width];
-    if (std::equal(a, a + frame_width, b)) continue;
+    if (std::equal(a + area.x, a + area.x + area.w, b + area.x)) continue;
     top = std::min(top, y);
     bottom = y;
-    int first = 0;
+    int first = area.x;
     while (a[first] == b[first]) ++first;
-    int last = frame_width - 1;
+    int last = area.x + area.w - 1;
     while (a[last] == b[last]) --last;
     left = std::min(left, first);
     right = std::max(right, last);
   }
   if (bottom < 0) return pixel_rect{};
   return pixel_rect{left, top, right - left + 1, bottom - top + 1};
+}
+
+void frame_copy(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from, int frame_width,
+                const pixel_rect& area) {
+  if (area.empty() || to.size() != from.size()) return;
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * frame_width;
+    std::copy(from.begin() + static_cast<long>(row + area.x), from.begin() + static_cast<long>(row + area.x + area.w),
+              to.begin() + static_cast<long>(row + area.x));
+  }
 }
 
 pixel_rect window_area_of(const window_canvas& canvas, const pixel_rect& frame_area, int frame_width,

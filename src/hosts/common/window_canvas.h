@@ -27,6 +27,14 @@ void canvas_resize(window_canvas& canvas, int width, int height);
 pixel_rect frame_change(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after,
                         int frame_width, int frame_height);
 
+// The same within `area` only: the smallest part of it in which they differ.
+pixel_rect frame_change_within(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after,
+                               int frame_width, int frame_height, const pixel_rect& area);
+
+// Copies `area` of one frame into another of the same size.
+void frame_copy(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>& from, int frame_width,
+                const pixel_rect& area);
+
 // The window pixels that show a rectangle of frame pixels.
 pixel_rect window_area_of(const window_canvas& canvas, const pixel_rect& frame_area, int frame_width,
                           int frame_height);

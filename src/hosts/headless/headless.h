@@ -17,6 +17,9 @@ void headless_set_mouse_installed(bool installed);
 void headless_set_seed(std::uint64_t seed);
 void headless_set_start_clock(int year, int month, int day, int hour, int minute, int second);
 void headless_set_max_seconds(double seconds);  // past it: message and exit code 2
+// Every timed wait ends this much later than it was due, as a window host's
+// do (for the tests; 0 after headless_reset).
+void headless_set_wait_overshoot(double seconds);
 
 // What the `state` command writes: the game's dump, registered once by the
 // program's main (kept across headless_reset). Without one, `state` fails.
@@ -33,6 +36,11 @@ void headless_read_script_from_stdin();
 // (the default after headless_reset) the test process aborts with a message,
 // so that a test can never pass by running out of input.
 void headless_set_end_when_script_used_up(bool end_program);
+
+// The harness keeps only the tones a `tones` command can still list: none
+// once a script read whole has no such command left, the most recent
+// 100 000 through a pipe. Without this call (the tests) every tone is kept.
+void headless_keep_tones_for_listings();
 
 // Runs the script commands that are left (output and checks only), as at the
 // end of the program.

@@ -35,15 +35,22 @@ struct headless_host {
   bool end_when_used_up = false;
   bool finishing = false;
   std::vector<played_tone> tones;
+  bool tones_for_listings = false;  // keep only what a `tones` command can still list
+  int tone_listings_left = 0;       // `tones` commands read but not yet run
   int flash_count = 0;
   bool mouse_installed = true;
   std::uint64_t seed = 1;
   int year = 2000, month = 1, day = 1, hour = 12, minute = 0, second = 0;
   double max_seconds = 3600;
+  double wait_overshoot = 0;
   scripted_buttons buttons;
 };
 
 headless_host host;
+
+// Through a pipe a `tones` command may come at any time: the listing holds
+// the most recent tones, and memory stays within twice that many.
+constexpr std::size_t piped_tones_kept = 100000;
 
 // Problems of the script itself (not of the program) end the run with code 3.
 constexpr int script_error_code = 3;
@@ -59,6 +66,7 @@ void add_line(const std::string& line) {
   std::vector<script_command> commands;
   std::string error;
   if (!parse_script_line(line, host.lines_read, commands, error)) script_error(host.lines_read, error);
+  for (const script_command& command : commands) host.tone_listings_left += command.kind == script_kind::tones;
   host.script.insert(host.script.end(), commands.begin(), commands.end());
 }
 
@@ -96,7 +104,11 @@ bool write_text_file(const std::string& path, const std::string& content) {
 std::string tones_listing() {
   std::string out;
   char line[96];
-  for (const played_tone& t : host.tones) {
+  const std::size_t skipped = host.tones_for_listings && host.tones.size() > piped_tones_kept
+                                  ? host.tones.size() - piped_tones_kept
+                                  : 0;
+  for (std::size_t i = skipped; i < host.tones.size(); ++i) {
+    const played_tone& t = host.tones[i];
     std::snprintf(line, sizeof line, "%.6f %g %g\n", t.start, t.frequency_hz, t.ticks);
     out += line;
   }
@@ -143,7 +155,10 @@ void run_output(const script_command& command) {
     case script_kind::text: written = write_text_file(command.text, headless_text_dump()); break;
     case script_kind::colors: written = write_text_file(command.text, headless_colors_dump()); break;
     case script_kind::state: written = write_state_file(command.text); break;
-    case script_kind::tones: written = write_text_file(command.text, tones_listing()); break;
+    case script_kind::tones:
+      --host.tone_listings_left;
+      written = write_text_file(command.text, tones_listing());
+      break;
     case script_kind::expect: run_expect(command); break;
     case script_kind::echo:
       std::fputs(command.text.c_str(), stdout);
@@ -191,7 +206,9 @@ void press_buttons(const script_command& command) {
 
 double host_now() { return host.clock; }
 
-void host_wait_until(double t) { advance_clock(t); }
+void host_wait_until(double t) {
+  if (t > host.clock) advance_clock(t + host.wait_overshoot);
+}
 
 void host_input_needed() {
   if (host.buttons.active) {
@@ -256,6 +273,16 @@ void host_mouse_reading() {
 void host_flash() { ++host.flash_count; }
 
 void host_play_tone(double start, double frequency_hz, double ticks) {
+  if (host.tones_for_listings) {
+    // A script read whole that asks for no more listings needs no tones.
+    if (!host.from_stdin && host.tone_listings_left <= 0) {
+      host.tones.clear();
+      return;
+    }
+    if (host.from_stdin && host.tones.size() >= 2 * piped_tones_kept) {
+      host.tones.erase(host.tones.begin(), host.tones.end() - static_cast<long>(piped_tones_kept));
+    }
+  }
   host.tones.push_back(played_tone{start, frequency_hz, ticks});
 }
 
@@ -309,6 +336,8 @@ void headless_set_start_clock(int year, int month, int day, int hour, int minute
 
 void headless_set_max_seconds(double seconds) { host.max_seconds = seconds; }
 
+void headless_set_wait_overshoot(double seconds) { host.wait_overshoot = seconds; }
+
 void headless_add_script_line(const std::string& line) { add_line(line); }
 
 void headless_add_script(const std::vector<std::string>& lines) {
@@ -318,6 +347,8 @@ void headless_add_script(const std::vector<std::string>& lines) {
 void headless_read_script_from_stdin() { host.from_stdin = true; }
 
 void headless_set_end_when_script_used_up(bool end_program) { host.end_when_used_up = end_program; }
+
+void headless_keep_tones_for_listings() { host.tones_for_listings = true; }
 
 void headless_finish_script() {
   // Input can no longer reach the program; the outputs and checks still run.

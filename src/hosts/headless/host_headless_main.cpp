@@ -109,5 +109,6 @@ int main(int argc, char** argv) {
 
   headless_set_state_writer(write_state_dump);
   headless_set_end_when_script_used_up(true);
+  headless_keep_tones_for_listings();
   run_program();
 }

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr double cursor_blink_phase = 0.25;  // seconds on, then as long off
-constexpr double longest_idle_sleep = 0.5;
+constexpr double nothing_due = 1e300;        // sleep until an event comes
 constexpr double audio_idle_close = 2;  // seconds of silence before the sound device is closed
 
 struct window_host {
@@ -47,10 +47,10 @@ struct window_host {
   std::uint64_t frame_rendered = ~std::uint64_t{0};
   int frame_w = 0, frame_h = 0;
   std::vector<std::uint32_t> pixels_on, pixels_off;
+  pixel_rect unshown;                // frame pixels rendered anew since the last present
   bool cursor_blinks = false;
   pixel_rect cursor_box;             // where the two phases differ
-  pixel_rect shown_cursor_box;
-  std::vector<std::uint32_t> shown;  // the frame last shown, up to the cursor's phase
+  std::vector<std::uint32_t> shown;  // the frame the window shows
   std::uint64_t shown_version = ~std::uint64_t{0};
   bool shown_phase = true;
   bool pointer_drawn = false;
@@ -64,7 +64,8 @@ struct window_host {
   bool skip_keypad_text = false;
   bool input_arrived = false;
 
-  bool audio_available = false;
+  bool audio_available = true;  // until a first tone finds no sound device
+  bool audio_system = false;    // SDL's audio started
   SDL_AudioDeviceID audio = 0;  // open only while sound is playing or due
   double sound_until = 0;       // host time the last scheduled tone ends
   speaker_synth synth;
@@ -83,21 +84,28 @@ void sleep_seconds(double seconds) {
 
 // ---- picture ----
 
-// Renders the machine's picture again when it changed. Both phases of the
-// cursor are kept, so that blinking costs no rendering.
+pixel_rect pixel_rect_of(const frame_rect& r) { return pixel_rect{r.x, r.y, r.w, r.h}; }
+
+// Renders what changed in the machine's picture since the last time. Both
+// phases of the cursor are kept, so that blinking costs no rendering.
 void render_if_changed() {
   const std::uint64_t version = frame_version();
   if (version == sdl.frame_rendered) return;
   sdl.frame_rendered = version;
-  sdl.frame_w = frame_width();
-  sdl.frame_h = frame_height();
-  render_frame(sdl.pixels_on, true);
-  sdl.cursor_box = pixel_rect{};
-  if (text_cursor_shown()) {
-    render_frame(sdl.pixels_off, false);
-    sdl.cursor_box = frame_change(sdl.pixels_off, sdl.pixels_on, sdl.frame_w, sdl.frame_h);
+  const frame_rect area = take_changed_area();
+  if (sdl.frame_w != frame_width() || sdl.frame_h != frame_height()) {
+    sdl.frame_w = frame_width();
+    sdl.frame_h = frame_height();
+    sdl.pixels_on.clear();  // rendered whole below
+    sdl.pixels_off.clear();
+    sdl.unshown = pixel_rect{0, 0, sdl.frame_w, sdl.frame_h};
   }
-  sdl.cursor_blinks = !sdl.cursor_box.empty();
+  render_frame_area(sdl.pixels_on, area, true);
+  render_frame_area(sdl.pixels_off, area, false);
+  const frame_rect cursor = cursor_area();
+  sdl.cursor_box = pixel_rect_of(cursor);
+  sdl.cursor_blinks = !cursor.empty();
+  sdl.unshown = rect_union(sdl.unshown, pixel_rect_of(area));
 }
 
 bool cursor_phase(double now) {
@@ -137,15 +145,16 @@ void present(double now) {
   if (sdl.repaint_all || sdl.shown.size() != frame.size()) {
     changed = pixel_rect{0, 0, sdl.canvas.width, sdl.canvas.height};
     sdl.shown = frame;
-  } else if (sdl.shown_version != sdl.frame_rendered) {
-    // `shown` may differ from the window by the cursor's blink: that area is painted too.
-    const pixel_rect area = rect_union(frame_change(sdl.shown, frame, sdl.frame_w, sdl.frame_h), sdl.shown_cursor_box);
-    changed = window_area_of(sdl.canvas, area, sdl.frame_w, sdl.frame_h);
-    sdl.shown = frame;
   } else {
-    changed = window_area_of(sdl.canvas, sdl.cursor_box, sdl.frame_w, sdl.frame_h);  // a blink
+    // Only what was rendered anew, and the cursor's cell when its phase
+    // turned, can differ from what the window shows.
+    pixel_rect area = sdl.unshown;
+    if (sdl.shown_phase != cursor_phase(now)) area = rect_union(area, sdl.cursor_box);
+    area = frame_change_within(sdl.shown, frame, sdl.frame_w, sdl.frame_h, area);
+    frame_copy(sdl.shown, frame, sdl.frame_w, area);
+    changed = window_area_of(sdl.canvas, area, sdl.frame_w, sdl.frame_h);
   }
-  sdl.shown_cursor_box = sdl.cursor_box;
+  sdl.unshown = pixel_rect{};
   // The pointer lies over the picture: its old place is painted afresh and
   // it is drawn again on top.
   if (sdl.pointer_drawn) changed = rect_union(changed, sdl.pointer_area);
@@ -182,7 +191,8 @@ void present_if_due(double now) {
 // The next moment something must be shown: a change waiting for the next
 // refresh, or the cursor's next blink.
 double next_due(double now) {
-  double due = now + longest_idle_sleep;
+  double due = nothing_due;
+  if (sdl.audio != 0) due = sdl.sound_until + audio_idle_close;
   if (picture_changed(now)) due = std::min(due, sdl.last_present + sdl.refresh_interval);
   if (sdl.cursor_blinks) {
     const double phase_end = (std::floor(now / cursor_blink_phase) + 1) * cursor_blink_phase;
@@ -267,6 +277,8 @@ void audio_callback(void*, Uint8* stream, int length) {
 // The sound device is open only while there is something to play: an open
 // device wakes its thread a hundred times a second even when silent.
 bool open_audio_device() {
+  if (!sdl.audio_system && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  sdl.audio_system = true;
   SDL_AudioSpec want{};
   want.freq = 48000;
   want.format = AUDIO_S16SYS;
@@ -292,12 +304,6 @@ void close_audio_when_idle(double now) {
   if (!idle) return;
   SDL_CloseAudioDevice(sdl.audio);
   sdl.audio = 0;
-}
-
-void open_audio() {
-  // No sound device: the game runs silently with the same timing.
-  sdl.audio_available = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && open_audio_device();
-  sdl.sound_until = now_seconds();
 }
 
 // ---- events ----
@@ -342,6 +348,10 @@ void pump_events() {
 void sleep_until_event_or(double t) {
   const double remaining = t - now_seconds();
   if (remaining <= 0) return;
+  if (t >= nothing_due) {
+    SDL_WaitEvent(nullptr);
+    return;
+  }
   if (remaining >= 0.002) {
     // Waiting on the event queue wakes at once for input; the last
     // millisecond is slept precisely.
@@ -429,6 +439,8 @@ void host_flash() {
 
 void host_play_tone(double start, double frequency_hz, double ticks) {
   if (!sdl.audio_available) return;
+  // The sound system is started at the first tone, not before the first
+  // picture; without a sound device the game runs silently at the same pace.
   if (sdl.audio == 0 && !open_audio_device()) {
     sdl.audio_available = false;
     return;
@@ -484,8 +496,10 @@ int main(int argc, char** argv) {
   if (!read_command_line(argc, argv)) return 2;
   // The window's own pixels, updated rectangle by rectangle: a blinking
   // cursor or a moving pointer then costs little, with or without a
-  // graphics processor.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // graphics processor. Overriding, because an environment variable would
+  // otherwise win, and a software GL path costs several times the processor
+  // time and memory.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());
     return 1;
@@ -498,7 +512,6 @@ int main(int argc, char** argv) {
     SDL_Quit();
     return 1;
   }
-  open_audio();
   SDL_StartTextInput();
   run_program();
 }

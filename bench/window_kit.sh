@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The window host measured against the floor (a bare SDL2 window that only
+# waits for events), both under one virtual X display in the same run:
+# first pixels after exec, idle processor use and wake-ups at the title, the
+# names screen and a battle prompt, key press to changed pixels, processor
+# use of a flight (game and X server), each flight's length against its pace,
+# peak memory, and close to exit. Prints min / median / max over the repeats
+# and the game's median as a ratio to the floor's.
+#
+# Usage: bash bench/window_kit.sh [--repeats N] [--quick] [--game PATH] [--build DIR]
+#   --quick      one repeat, short idle spans, few keys, one flight (the CI smoke)
+#   --game PATH  the cannonix binary to measure (default: BUILD/cannonix)
+# Flight lengths need perf's user probes (package linux-perf, root); without
+# them those rows are left out.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build"
+repeats=5
+idle=3
+keys=20
+flights="50,99,1"
+game=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --repeats) repeats="$2"; shift 2 ;;
+    --quick) repeats=1; idle=0.5; keys=4; flights="99"; shift ;;
+    --game) game="$2"; shift 2 ;;
+    --build) build="$2"; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+game="${game:-$build/cannonix}"
+probe="$build/bench/window_probe"
+floor="$build/bench/floor_window"
+for f in "$game" "$probe" "$floor"; do [ -x "$f" ] || { echo "missing $f (build the project first)" >&2; exit 2; }; done
+game="$(cd "$(dirname "$game")" && pwd)/$(basename "$game")"
+
+work="$(mktemp -d)"
+display=":$(( 300 + RANDOM % 500 ))"
+probes=""
+cleanup() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$probes" ] && perf probe -q -d 'cxbench:*' 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xvfb_pid=$!
+for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY="$display" SDL_AUDIODRIVER=dummy
+
+# User probes on the flight: its start, each step and the impact (those of
+# a run that was cut short go first).
+command -v perf >/dev/null && perf probe -q -d 'cxbench:*' 2>/dev/null || true
+if command -v perf >/dev/null && [ "$(id -u)" -eq 0 ] &&
+   perf probe -q -x "$game" -a 'cxbench:fire=fire_shell' 2>/dev/null &&
+   perf probe -q -x "$game" -a 'cxbench:step=advance_shell' 2>/dev/null &&
+   perf probe -q -x "$game" -a 'cxbench:impact=resolve_impact' 2>/dev/null; then
+  probes=yes
+else
+  perf probe -q -d 'cxbench:*' 2>/dev/null || true
+  echo "(no perf user probes: flight lengths left out)" >&2
+fi
+
+for run in $(seq "$repeats"); do
+  # The floor and the game take turns, so that both see the same machine.
+  dir="$work/floor$run"; mkdir -p "$dir"
+  "$probe" --plan floor --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" -- "$floor" > "$work/floor.$run" || echo "floor run $run failed" >&2
+  dir="$work/game$run"; mkdir -p "$dir"
+  printf 'EGA\r\nSOUND\r\n50\r\n' > "$dir/Cannonix.CFG"
+  set -- "$probe" --plan game --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" --flights "$flights" \
+    --timeline "$work/timeline.$run" -- "$game"
+  if [ -n "$probes" ]; then
+    perf record -q -k CLOCK_MONOTONIC -e 'cxbench:*' -o "$work/perf.$run" -- "$@" > "$work/game.$run" || echo "game run $run failed" >&2
+    perf script -i "$work/perf.$run" -F time,event 2>/dev/null > "$work/probes.$run"
+  else
+    "$@" > "$work/game.$run" || echo "game run $run failed" >&2
+  fi
+done
+
+python3 "$root/bench/window_kit_table.py" "$work" "$repeats"

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Turns the window kit's raw readings into its table: min / median / max
+over the repeats for the floor and the game, and the game's median as a
+ratio to the floor's. Usage: window_kit_table.py WORKDIR REPEATS"""
+import bisect
+import re
+import statistics
+import sys
+
+work, repeats = sys.argv[1], int(sys.argv[2])
+PAUSE_PER_COUNT_MS = 0.25
+
+
+def readings(path):
+    values = {}
+    try:
+        with open(path) as f:
+            for line in f:
+                name, value = line.split()
+                values[name] = float(value)
+    except FileNotFoundError:
+        pass
+    return values
+
+
+def flights(run):
+    """Each flight of a run: speed, steps, length and pace (ms), CPU of the game and the X server."""
+    speeds, uses = [], []
+    try:
+        with open(f"{work}/timeline.{run}") as f:
+            for line in f:
+                part = line.split()
+                if part[0] == "flight":
+                    speeds.append(int(part[1]))
+                elif part[0] == "use":
+                    uses.append((float(part[1]), float(part[2]), float(part[3])))
+        events = []
+        with open(f"{work}/probes.{run}") as f:
+            for line in f:
+                m = re.search(r"([0-9]+\.[0-9]+):\s+cxbench:(\w+)", line)
+                if m:
+                    events.append((float(m.group(1)), m.group(2)))
+    except FileNotFoundError:
+        return []
+    times = [u[0] for u in uses]
+
+    def use_at(t):
+        i = min(max(bisect.bisect_left(times, t), 0), len(uses) - 1)
+        return uses[i]
+
+    result, current = [], None
+    for t, name in events:
+        if name == "fire":
+            current = {"steps": 0, "first": None}
+        elif name == "step" and current is not None:
+            current["steps"] += 1
+            if current["first"] is None:
+                current["first"] = t
+        elif name == "impact" and current is not None and current["first"] is not None:
+            speed = speeds[len(result)] if len(result) < len(speeds) else 0
+            length = (t - current["first"]) * 1000
+            pace = current["steps"] * (100 - speed) * PAUSE_PER_COUNT_MS
+            a, b = use_at(current["first"]), use_at(t)
+            span = max(b[0] - a[0], 1e-9)
+            result.append({"speed": speed, "steps": current["steps"], "length": length, "pace": pace,
+                           "game_cpu": 100 * (b[1] - a[1]) / 1e9 / span,
+                           "x_cpu": 100 * (b[2] - a[2]) / 1e9 / span})
+            current = None
+    return result
+
+
+floor = [readings(f"{work}/floor.{r}") for r in range(1, repeats + 1)]
+game = [readings(f"{work}/game.{r}") for r in range(1, repeats + 1)]
+flown = [f for r in range(1, repeats + 1) for f in flights(r)]
+
+rows = [
+    ("exec -> first pixels (ms)", "first_pixels_ms"),
+    ("idle at the title, CPU % of a core", "idle_title_cpu_pct"),
+    ("idle at the title, wake-ups/s", "idle_title_wakeups"),
+    ("idle at the names screen, CPU %", "idle_names_cpu_pct"),
+    ("idle at the names screen, wake-ups/s", "idle_names_wakeups"),
+    ("idle at a battle prompt, CPU %", "idle_prompt_cpu_pct"),
+    ("idle at a battle prompt, wake-ups/s", "idle_prompt_wakeups"),
+    ("key -> first changed pixels (ms)", "key_pixels_ms"),
+    ("close -> exit (ms)", "close_exit_ms"),
+    ("peak RSS (MB)", "peak_rss_kb"),
+]
+
+
+def spread(values, scale=1.0):
+    values = [v * scale for v in values]
+    if not values:
+        return "-", None
+    med = statistics.median(values)
+    return f"{min(values):.3f} / {med:.3f} / {max(values):.3f}", med
+
+
+print(f"{'measure':44} {'floor min / median / max':>30} {'game min / median / max':>30} {'ratio':>7}")
+for label, key in rows:
+    scale = 1 / 1024 if key == "peak_rss_kb" else 1.0
+    f_text, f_med = spread([r[key] for r in floor if key in r], scale)
+    g_text, g_med = spread([r[key] for r in game if key in r], scale)
+    ratio = f"{g_med / f_med:.2f}x" if f_med and g_med is not None else "-"
+    print(f"{label:44} {f_text:>30} {g_text:>30} {ratio:>7}")
+
+for speed in sorted({f["speed"] for f in flown}, key=lambda s: (s != 50, s)):
+    at = [f for f in flown if f["speed"] == speed]
+    if speed == 50:
+        text, _ = spread([f["game_cpu"] for f in at])
+        print(f"{'flight at speed 50, game CPU % of a core':44} {'-':>30} {text:>30} {'':>7}")
+        text, _ = spread([f["x_cpu"] for f in at])
+        print(f"{'flight at speed 50, X server CPU %':44} {'-':>30} {text:>30} {'':>7}")
+    text, _ = spread([f["length"] - f["pace"] for f in at])
+    steps = "/".join(str(f["steps"]) for f in at)
+    # The speed the flight's length per step tells, to see that the keys got there.
+    told = "/".join(f"{100 - f['length'] / f['steps'] / PAUSE_PER_COUNT_MS:.0f}" for f in at if f["steps"])
+    print(f"{f'flight at speed {speed}, length - pace (ms)':44} {'-':>30} {text:>30} {'':>7}"
+          f"  steps {steps}, speed as flown {told}")

@@ -1,0 +1,384 @@
+// Plays a window program under an X server the way a player would and
+// measures it from outside: how soon its first pixels show after exec, what
+// it costs in processor time and wake-ups while it waits, how soon a key
+// press changes its pixels, what a shell's flight costs (game and X server),
+// its peak memory, and how soon it is gone after its window is closed.
+// Pixels are seen through the X Damage extension, keys sent through XTest.
+//
+// window_probe --plan floor|game --dir DIR [--xpid PID] [--idle S] [--keys N]
+//              [--flights SPEEDS] [--timeline FILE] -- PROGRAM [ARGS...]
+// Prints "name value" lines on standard output.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct options {
+  std::string plan = "game";
+  std::string dir = ".";
+  int x_pid = 0;
+  double idle_seconds = 3;
+  int keys = 20;
+  std::vector<int> flight_speeds;
+  std::string timeline_path;
+  std::vector<char*> command;
+};
+
+options opt;
+Display* display = nullptr;
+int damage_event_base = 0;
+Window window = 0;
+Damage damage = 0;
+pid_t child = 0;
+std::FILE* timeline = nullptr;
+
+double now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+[[noreturn]] void fail(const std::string& message) {
+  std::fprintf(stderr, "window_probe: %s\n", message.c_str());
+  if (child > 0) kill(child, SIGKILL);
+  std::exit(1);
+}
+
+// Processor time (ns) and context switches of a process, all its threads
+// together. Threads come and go (a sound device's), so every reading adds
+// what each thread did since the one before.
+struct process_meter {
+  int pid = 0;
+  std::vector<std::pair<std::string, std::pair<double, long>>> last;  // per thread
+  double cpu_ns = 0;
+  long switches = 0;
+
+  void read() {
+    if (pid <= 0) return;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) return;
+    decltype(last) now_seen;
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      const std::string base = tasks + "/" + entry->d_name;
+      std::ifstream schedstat(base + "/schedstat");
+      double ns = 0;
+      if (!(schedstat >> ns)) continue;
+      long sw = 0;
+      std::ifstream status(base + "/status");
+      std::string line;
+      while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
+          sw += std::atol(line.c_str() + line.find(':') + 1);
+        }
+      }
+      double ns_before = 0;
+      long sw_before = 0;
+      for (const auto& [tid, values] : last) {
+        if (tid == entry->d_name) {
+          ns_before = values.first;
+          sw_before = values.second;
+        }
+      }
+      cpu_ns += ns - ns_before;
+      switches += sw - sw_before;
+      now_seen.push_back({entry->d_name, {ns, sw}});
+    }
+    closedir(dir);
+    last = now_seen;
+  }
+};
+
+process_meter game_meter, server_meter;
+
+long status_kb(const char* field) {
+  std::ifstream status("/proc/" + std::to_string(child) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return -1;
+}
+
+// Handles the X events that have arrived; returns true when the window's
+// pixels were drawn to.
+bool drain_events() {
+  bool drawn = false;
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    if (event.type == CreateNotify && window == 0 && !event.xcreatewindow.override_redirect) {
+      window = event.xcreatewindow.window;
+      damage = XDamageCreate(display, window, XDamageReportRawRectangles);
+    } else if (event.type == DestroyNotify && event.xdestroywindow.window == window) {
+      window = 0;  // a window of the program's start-up: the next one is its own
+    } else if (event.type == damage_event_base + XDamageNotify) {
+      drawn = true;
+    }
+  }
+  return drawn;
+}
+
+// Waits up to `seconds` for the window to be drawn to; the moment it was, or -1.
+double wait_for_drawing(double seconds) {
+  const double until = now() + seconds;
+  for (;;) {
+    if (drain_events()) return now();
+    const double left = until - now();
+    if (left <= 0) return -1;
+    pollfd fd{ConnectionNumber(display), POLLIN, 0};
+    poll(&fd, 1, std::max(1, static_cast<int>(left * 1000)));
+  }
+}
+
+// True when some pixel of the window is not black.
+bool window_shows_something() {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) return false;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  bool something = false;
+  for (int y = 0; y < image->height && !something; y += 2) {
+    for (int x = 0; x < image->width; x += 2) {
+      if ((XGetPixel(image, x, y) & 0xFFFFFF) != 0) {
+        something = true;
+        break;
+      }
+    }
+  }
+  XDestroyImage(image);
+  return something;
+}
+
+void settle(double seconds) {
+  const double until = now() + seconds;
+  while (now() < until) {
+    drain_events();
+    usleep(2000);
+  }
+}
+
+void send_key(KeySym symbol) {
+  const KeyCode code = XKeysymToKeycode(display, symbol);
+  if (code == 0) fail("no key code for a key symbol");
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+void type_keys(const std::vector<KeySym>& symbols, double gap = 0.03) {
+  for (KeySym symbol : symbols) {
+    send_key(symbol);
+    settle(gap);
+  }
+}
+
+void type_text(const std::string& text) {
+  std::vector<KeySym> symbols;
+  for (char c : text) symbols.push_back(static_cast<KeySym>(std::tolower(static_cast<unsigned char>(c))));
+  type_keys(symbols);
+}
+
+// Processor use and wake-ups while the program waits with nothing to do.
+void measure_idle(const std::string& name) {
+  settle(2.5);  // past the start of a screen and any sound still playing
+  game_meter.read();
+  const double cpu_before = game_meter.cpu_ns;
+  const long switches_before = game_meter.switches;
+  const double start = now();
+  while (now() - start < opt.idle_seconds) {
+    settle(0.05);
+    game_meter.read();
+  }
+  const double span = now() - start;
+  std::printf("idle_%s_cpu_pct %.4f\n", name.c_str(), 100 * (game_meter.cpu_ns - cpu_before) / 1e9 / span);
+  std::printf("idle_%s_wakeups %.3f\n", name.c_str(), (game_meter.switches - switches_before) / span);
+}
+
+// Key press to the first pixels the program changes, `opt.keys` times.
+void measure_key_latency(KeySym first, KeySym second) {
+  std::vector<double> samples;
+  for (int i = 0; i < opt.keys; ++i) {
+    settle(0.15);
+    const double sent = now();
+    send_key(i % 2 == 0 ? first : second);
+    const double drawn = wait_for_drawing(1.0);
+    if (drawn > 0) samples.push_back((drawn - sent) * 1000);
+  }
+  if (samples.empty()) fail("no key press changed the picture");
+  std::sort(samples.begin(), samples.end());
+  std::printf("key_pixels_ms %.4f\n", samples[samples.size() / 2]);
+}
+
+// One shot: fires, then follows the program's processor use (and the X
+// server's) until the picture has been still for a while.
+void fly(int speed, int& current_speed) {
+  // Slowly: every wait for a key empties the type-ahead buffer first, so a
+  // key that comes while the program is busy with the one before is lost.
+  while (current_speed < speed) {
+    type_keys({XK_KP_Add}, 0.05);
+    ++current_speed;
+  }
+  while (current_speed > speed) {
+    type_keys({XK_KP_Subtract}, 0.05);
+    --current_speed;
+  }
+  settle(0.5);
+  if (timeline != nullptr) std::fprintf(timeline, "flight %d %.6f\n", speed, now());
+  send_key(XK_Return);
+  double last_drawn = now();
+  const double give_up = now() + 60;
+  while (now() - last_drawn < 1.5 && now() < give_up) {
+    if (drain_events()) last_drawn = now();
+    game_meter.read();
+    server_meter.read();
+    if (timeline != nullptr) {
+      std::fprintf(timeline, "use %.6f %.0f %.0f\n", now(), game_meter.cpu_ns, server_meter.cpu_ns);
+    }
+    usleep(5000);
+  }
+}
+
+void close_window() {
+  Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(delete_window);
+  event.xclient.data.l[1] = CurrentTime;
+  int status = 0;
+  if (waitpid(child, &status, WNOHANG) == child) fail("the program ended before its window was closed");
+  const double sent = now();
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+  for (;;) {
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (now() - sent > 10) fail("the program did not end after its window was closed");
+    usleep(200);
+  }
+  child = 0;
+  std::printf("close_exit_ms %.4f\n", (now() - sent) * 1000);
+}
+
+void parse(int argc, char** argv) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) fail(a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "--") {
+      ++i;
+      break;
+    }
+    if (a == "--plan") opt.plan = value();
+    else if (a == "--dir") opt.dir = value();
+    else if (a == "--xpid") opt.x_pid = std::atoi(value().c_str());
+    else if (a == "--idle") opt.idle_seconds = std::atof(value().c_str());
+    else if (a == "--keys") opt.keys = std::atoi(value().c_str());
+    else if (a == "--timeline") opt.timeline_path = value();
+    else if (a == "--flights") {
+      std::stringstream list(value());
+      std::string each;
+      while (std::getline(list, each, ',')) opt.flight_speeds.push_back(std::atoi(each.c_str()));
+    } else fail("unknown option " + a);
+  }
+  for (; i < argc; ++i) opt.command.push_back(argv[i]);
+  if (opt.command.empty()) fail("no program to run");
+  opt.command.push_back(nullptr);
+}
+
+// An X request about a window that has just gone is no reason to stop.
+int note_x_error(Display*, XErrorEvent* error) {
+  std::fprintf(stderr, "window_probe: X error %d (request %d)\n", error->error_code, error->request_code);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  parse(argc, argv);
+  XSetErrorHandler(note_x_error);
+  display = XOpenDisplay(nullptr);
+  if (display == nullptr) fail("cannot open the display");
+  int damage_error = 0;
+  if (!XDamageQueryExtension(display, &damage_event_base, &damage_error)) fail("no Damage extension");
+  int a = 0, b = 0, c = 0, d = 0;
+  if (!XTestQueryExtension(display, &a, &b, &c, &d)) fail("no XTest extension");
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  // The pointer waits in a corner, away from the window, so that it moves nothing.
+  XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, 0, 0);
+  XSync(display, False);
+  if (!opt.timeline_path.empty()) timeline = std::fopen(opt.timeline_path.c_str(), "w");
+
+  const double started = now();
+  child = fork();
+  game_meter.pid = child;
+  server_meter.pid = opt.x_pid;
+  if (child == 0) {
+    if (chdir(opt.dir.c_str()) != 0) _exit(127);
+    execvp(opt.command[0], opt.command.data());
+    _exit(127);
+  }
+  double first_pixels = -1;
+  while (first_pixels < 0) {
+    if (now() - started > 20) fail("no pixels within 20 seconds");
+    if (wait_for_drawing(0.5) > 0 && window != 0 && window_shows_something()) first_pixels = now();
+  }
+  std::printf("first_pixels_ms %.4f\n", (first_pixels - started) * 1000);
+  XSetInputFocus(display, window, RevertToParent, CurrentTime);
+  settle(1.0);
+
+  if (opt.plan == "floor") {
+    measure_idle("title");
+    measure_idle("names");
+    measure_idle("prompt");
+    measure_key_latency(XK_Right, XK_Left);
+  } else {
+    measure_idle("title");
+    type_keys({XK_space});
+    settle(0.7);
+    type_keys({XK_Return});
+    settle(0.7);
+    measure_idle("names");
+    type_text("Alice");
+    type_keys({XK_Return});
+    type_text("Bob");
+    type_keys({XK_Return});
+    settle(2.0);
+    measure_idle("prompt");
+    measure_key_latency(XK_Right, XK_Left);
+    int speed = 50;
+    for (int each : opt.flight_speeds) fly(each, speed);
+  }
+  std::printf("peak_rss_kb %ld\n", status_kb("VmHWM:"));
+  close_window();
+  if (timeline != nullptr) std::fclose(timeline);
+  XCloseDisplay(display);
+  return 0;
+}
