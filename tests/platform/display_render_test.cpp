@@ -280,12 +280,13 @@ TEST_F(picture, a_change_marks_only_its_own_pixels) {
   EXPECT_EQ(two.w, 4);
   EXPECT_EQ(two.h, 3);
   locate(3, 5);
-  print_text("A");  // a 16-pixel cell of VGA mode
-  const frame_rect cell = take_changed_area();
-  EXPECT_EQ(cell.x, 32);
-  EXPECT_EQ(cell.y, 32);
-  EXPECT_EQ(cell.w, 8);
-  EXPECT_EQ(cell.h, 16);
+  take_changed_area();
+  print_text("A");  // a 16-pixel cell of VGA mode, and the cursor's next one
+  const frame_rect cells = take_changed_area();
+  EXPECT_EQ(cells.x, 32);
+  EXPECT_EQ(cells.y, 32);
+  EXPECT_EQ(cells.w, 16);
+  EXPECT_EQ(cells.h, 16);
   // A colour of the palette shows everywhere: all of it changes.
   set_colors(keep, 1, keep);
   const frame_rect all = take_changed_area();
