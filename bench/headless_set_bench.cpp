@@ -79,8 +79,8 @@ child_process start_headless(const fs::path& dir, const std::string& script) {
     dup2(out[1], 1);
     close(in[1]);
     close(out[0]);
-    execl(headless_path(), headless_path(), "--seed", "7", "--max-seconds", "1e9", "--dir", dir.c_str(),
-          script.c_str(), static_cast<char*>(nullptr));
+    execl(headless_path(), headless_path(), "--seed", "7", "--max-seconds", "1e9", "--dir", dir.c_str(), script.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -189,6 +189,13 @@ void headless_sets_memory(benchmark::State& state) {
   for (auto _ : state) peak_kb = play_script(script, history);
   state.counters["peak_rss_MB"] = static_cast<double>(peak_kb) / 1024;
 }
-BENCHMARK(headless_sets_memory)->Arg(2)->Arg(20)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(headless_sets_memory)
+    ->Arg(2)
+    ->Arg(20)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

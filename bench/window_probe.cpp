@@ -296,17 +296,24 @@ void parse(int argc, char** argv) {
       ++i;
       break;
     }
-    if (a == "--plan") opt.plan = value();
-    else if (a == "--dir") opt.dir = value();
-    else if (a == "--xpid") opt.x_pid = std::atoi(value().c_str());
-    else if (a == "--idle") opt.idle_seconds = std::atof(value().c_str());
-    else if (a == "--keys") opt.keys = std::atoi(value().c_str());
-    else if (a == "--timeline") opt.timeline_path = value();
+    if (a == "--plan")
+      opt.plan = value();
+    else if (a == "--dir")
+      opt.dir = value();
+    else if (a == "--xpid")
+      opt.x_pid = std::atoi(value().c_str());
+    else if (a == "--idle")
+      opt.idle_seconds = std::atof(value().c_str());
+    else if (a == "--keys")
+      opt.keys = std::atoi(value().c_str());
+    else if (a == "--timeline")
+      opt.timeline_path = value();
     else if (a == "--flights") {
       std::stringstream list(value());
       std::string each;
       while (std::getline(list, each, ',')) opt.flight_speeds.push_back(std::atoi(each.c_str()));
-    } else fail("unknown option " + a);
+    } else
+      fail("unknown option " + a);
   }
   for (; i < argc; ++i) opt.command.push_back(argv[i]);
   if (opt.command.empty()) fail("no program to run");

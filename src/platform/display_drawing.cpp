@@ -163,8 +163,8 @@ void paint(double x, double y, int fill, int border) {
     long right = seed_x;
     while (right < video.view_x2 && open(right + 1, py)) ++right;
     const std::size_t row = index_of(0, py);
-    std::fill(visit_mark.begin() + static_cast<long>(row) + left, visit_mark.begin() + static_cast<long>(row) + right + 1,
-              this_fill);
+    std::fill(visit_mark.begin() + static_cast<long>(row) + left,
+              visit_mark.begin() + static_cast<long>(row) + right + 1, this_fill);
     std::fill(video.pixels.begin() + static_cast<long>(row) + left,
               video.pixels.begin() + static_cast<long>(row) + right + 1, static_cast<std::uint8_t>(fill));
     mark_changed(static_cast<int>(left), static_cast<int>(py), static_cast<int>(right), static_cast<int>(py));

@@ -213,7 +213,8 @@ std::vector<int> reference_fill(int x1, int y1, int x2, int y2, int sx, int sy, 
   std::vector<int> picture(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) picture[static_cast<std::size_t>(y) * w + x] = pixel_attribute(x, y);
-  if (sx < x1 || sx > x2 || sy < y1 || sy > y2 || picture[static_cast<std::size_t>(sy) * w + sx] == border) return picture;
+  if (sx < x1 || sx > x2 || sy < y1 || sy > y2 || picture[static_cast<std::size_t>(sy) * w + sx] == border)
+    return picture;
   std::vector<bool> seen(picture.size());
   std::vector<std::pair<int, int>> todo{{sx, sy}};
   seen[static_cast<std::size_t>(sy) * w + sx] = true;
@@ -245,7 +246,8 @@ TEST_F(drawing, paint_fills_exactly_what_a_plain_flood_fill_fills) {
   for (int round = 0; round < 60; ++round) {
     set_graphics_mode(round % 3 == 2 ? 12 : 9);
     const int x1 = round % 2 == 0 ? 0 : next(100), y1 = round % 2 == 0 ? 0 : next(80);
-    const int x2 = round % 2 == 0 ? 639 : x1 + 20 + next(300), y2 = round % 2 == 0 ? frame_height() - 1 : y1 + 20 + next(200);
+    const int x2 = round % 2 == 0 ? 639 : x1 + 20 + next(300),
+              y2 = round % 2 == 0 ? frame_height() - 1 : y1 + 20 + next(200);
     set_viewport(x1, y1, x2, y2, next(16), next(16));
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
     const int border = next(16), fill = next(16);

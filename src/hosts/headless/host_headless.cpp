@@ -104,9 +104,8 @@ bool write_text_file(const std::string& path, const std::string& content) {
 std::string tones_listing() {
   std::string out;
   char line[96];
-  const std::size_t skipped = host.tones_for_listings && host.tones.size() > piped_tones_kept
-                                  ? host.tones.size() - piped_tones_kept
-                                  : 0;
+  const std::size_t skipped =
+      host.tones_for_listings && host.tones.size() > piped_tones_kept ? host.tones.size() - piped_tones_kept : 0;
   for (std::size_t i = skipped; i < host.tones.size(); ++i) {
     const played_tone& t = host.tones[i];
     std::snprintf(line, sizeof line, "%.6f %g %g\n", t.start, t.frequency_hz, t.ticks);
