@@ -8,7 +8,7 @@ build="${1:-$root/build-test}"
 bash "$root/scripts/install-bench-deps.sh"
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target cannonix_bench window_probe floor_window cannonix cannonix-headless
-"$build/bench/cannonix_bench" --benchmark_filter='headless_set/10$|headless_sets_memory/2/|present|render' \
+"$build/bench/cannonix_bench" --benchmark_filter='headless_set/10/|headless_sets_memory/2/|present|render' \
   --benchmark_min_time=0.01
 bash "$root/bench/window_kit.sh" --quick --build "$build"
 bash "$root/bench/sound_kit.sh" --build "$build"

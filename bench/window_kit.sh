@@ -54,7 +54,7 @@ export DISPLAY="$display" SDL_AUDIODRIVER=dummy
 command -v perf >/dev/null && perf probe -q -d 'cxbench:*' 2>/dev/null || true
 if command -v perf >/dev/null && [ "$(id -u)" -eq 0 ] &&
    perf probe -q -x "$game" -a 'cxbench:fire=fire_shell' 2>/dev/null &&
-   perf probe -q -x "$game" -a 'cxbench:step=advance_shell' 2>/dev/null &&
+   perf probe -q -x "$game" -a 'cxbench:step=advance_shell@src/battle/shell_flight.cpp' 2>/dev/null &&
    perf probe -q -x "$game" -a 'cxbench:impact=resolve_impact' 2>/dev/null; then
   probes=yes
 else
