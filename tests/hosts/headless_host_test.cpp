@@ -266,10 +266,10 @@ TEST_F(headless_host, the_harness_keeps_tones_only_while_a_listing_is_still_to_c
   tone(880, 1);
   ASSERT_TRUE(key_waiting());  // the first listing runs, then the key arrives
   read_key();
-  EXPECT_EQ(lines_of(contents(path("early.txt"))), 2);
+  EXPECT_EQ(lines_of(read_bytes(path("early.txt"))), 2);
   tone(220, 1);
   ASSERT_TRUE(key_waiting());
-  EXPECT_EQ(lines_of(contents(path("late.txt"))), 3);  // every tone so far, as always
+  EXPECT_EQ(lines_of(read_bytes(path("late.txt"))), 3);  // every tone so far, as always
   // No listing can come any more: nothing is kept.
   tone(110, 1);
   EXPECT_TRUE(headless_tones().empty());
