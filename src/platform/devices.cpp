@@ -2,6 +2,7 @@
 
 #include "platform/devices_internal.h"
 #include "platform/file_names.h"
+#include "platform/host.h"
 
 void devices_reset() {
   keyboard_power_on();
@@ -10,3 +11,5 @@ void devices_reset() {
   files_close_all();
   forget_names_on_disk();
 }
+
+void report_problem(const std::string& line) { host_report_problem(line); }

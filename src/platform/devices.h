@@ -60,8 +60,32 @@ bool flush_file(int file);  // to the disk, not just the operating system
 void close_file(int file);  // closing a closed file does nothing
 bool delete_file(const std::string& name);
 bool rename_file(const std::string& old_name, const std::string& new_name);  // replaces new_name atomically
-bool file_exists(const std::string& name);
+bool file_exists(const std::string& name);                                   // also when the name cannot be looked up
 const std::string& last_file_error();
+// A file opened from a file the program may not change: no write permission
+// at all (even when the system would allow it), or refused for writing.
+// Such a record file is opened for reading; writing its records fails.
+bool file_is_read_only(int file);
+
+// Whole files, for those that must change all at once or not at all.
+// Exclusive use of an open record file among copies of the program, until it
+// is closed. Waits up to `seconds` for a copy that holds it. When that copy
+// put a new version in the name's place meanwhile (or removed the file), the
+// file under the name is opened afresh (created when absent) and held
+// instead. Leftovers of a copy killed while it held the file are cleared.
+bool lock_file(int file, double seconds);
+// All bytes of an open record file, in as few reads as its size allows.
+bool read_whole_file(int file, std::string& bytes);
+// Puts `bytes` in the place of the file `name` in one step: they are written
+// to a new scratch file of a name of its own beside it, forced to the disk,
+// renamed over `name`, and the folder is forced to the disk. On failure the
+// file stays byte for byte as it was (unless the reason says the new version
+// is in place but the folder could not be saved) and no scratch file is left.
+bool replace_file(const std::string& name, const std::string& bytes);
+
+// Shows a problem to the player (a file that could not be read or saved) and
+// logs it; the screens stay as they are. One line, without its end.
+void report_problem(const std::string& line);
 
 // Back to a machine just switched on: empty type-ahead buffer, shift byte 0,
 // speaker idle, mouse driver as after its reset, every file closed. For the

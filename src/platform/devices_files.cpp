@@ -3,22 +3,28 @@
 // counted from 1, read into and written from one buffer per file, over which
 // the program lays its fields). Every failure answers false and leaves
 // "<file name>: <reason>" behind for last_file_error(). A name is looked up
-// without regard to letter case when the exact one does not exist.
+// without regard to letter case when the exact one does not exist. Only
+// regular files are opened: a pipe, a device or a folder under a game file's
+// name would hang the program or feed it without end.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/devices.h"
 #include "platform/devices_internal.h"
+#include "platform/file_calls.h"
 #include "platform/file_names.h"
 
 namespace {
@@ -35,20 +41,65 @@ struct open_file {
   file_kind kind = file_kind::lines_in;
   std::FILE* stream = nullptr;  // line files
   int descriptor = -1;          // record files
+  bool read_only = false;
   std::size_t record_length = 0;
   std::string buffer;              // the record buffer
   std::vector<field_span> fields;  // fields 1..n at 0..n-1
 };
 
+// As BASIC's string input holds them; the rest of a longer line is skipped.
+constexpr std::size_t longest_line = 255;
+
+// How often a copy waiting for a locked file looks again.
+constexpr auto lock_retry = std::chrono::milliseconds(10);
+
 std::map<int, open_file> files;
 std::string file_error;
 
-bool fail(const std::string& name, const std::string& reason) {
-  file_error = name + ": " + reason;
-  return false;
-}
+bool fail(const std::string& name, const std::string& reason) { return file_failure(name, reason); }
 
 bool fail_errno(const std::string& name) { return fail(name, std::strerror(errno)); }
+
+bool write_refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// A file without any write permission counts as read-only even for a user
+// the system would let write it: the player made it so.
+bool mode_is_read_only(const struct stat& about) { return (about.st_mode & 0222) == 0; }
+
+// Opens `name` when it is a regular file; anything else is refused at once,
+// without waiting for a writer at the other end of a pipe.
+int open_regular(const std::string& name, int flags, mode_t mode, struct stat& about) {
+  int fd = file_call::open(name, flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  bool known = file_call::fstat(fd, about, name) == 0;
+  if (!known || !S_ISREG(about.st_mode)) {
+    int error = known ? 0 : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// The reason open_regular gave -1.
+bool fail_open(const std::string& name) {
+  if (errno == 0) return fail(name, "not a regular file");
+  return fail_errno(name);
+}
+
+// A record file, created when absent; read-only when it cannot be written.
+int open_record_descriptor(const std::string& name, bool& read_only) {
+  struct stat about {};
+  int fd = open_regular(name, O_RDWR | O_CREAT, 0666, about);
+  read_only = false;
+  if (fd < 0 && write_refused(errno)) {
+    fd = open_regular(name, O_RDONLY, 0, about);
+    read_only = true;
+  }
+  if (fd >= 0 && mode_is_read_only(about)) read_only = true;
+  return fd;
+}
 
 open_file* find_file(int file) {
   auto found = files.find(file);
@@ -71,7 +122,7 @@ bool number_is_free(int file, const std::string& name) {
 bool close_one(open_file& f) {
   bool ok = true;
   if (f.stream != nullptr && std::fclose(f.stream) != 0) ok = fail_errno(f.name);
-  if (f.descriptor >= 0 && ::close(f.descriptor) != 0) ok = fail_errno(f.name);
+  if (f.descriptor >= 0 && file_call::close(f.descriptor, f.name) != 0) ok = fail_errno(f.name);
   f.stream = nullptr;
   f.descriptor = -1;
   return ok;
@@ -111,6 +162,11 @@ void files_close_all() {
 
 const std::string& last_file_error() { return file_error; }
 
+bool file_failure(const std::string& name, const std::string& reason) {
+  file_error = name + ": " + reason;
+  return false;
+}
+
 int free_file_number() {
   int file = 1;
   while (find_file(file) != nullptr) ++file;
@@ -131,9 +187,23 @@ bool open_lines(int file, const std::string& game_name, const std::string& mode)
   } else {
     return fail(name, "unknown mode \"" + mode + "\"");
   }
-  std::FILE* stream = std::fopen(name.c_str(), stdio_mode);
-  if (stream == nullptr) return fail_errno(name);
   open_file f;
+  std::FILE* stream = nullptr;
+  if (kind == file_kind::lines_in) {
+    struct stat about {};
+    int fd = open_regular(name, O_RDONLY, 0, about);
+    if (fd < 0) return fail_open(name);
+    f.read_only = mode_is_read_only(about) || (::access(name.c_str(), W_OK) != 0 && write_refused(errno));
+    stream = ::fdopen(fd, stdio_mode);
+    if (stream == nullptr) {
+      fail_errno(name);
+      ::close(fd);
+      return false;
+    }
+  } else {
+    stream = std::fopen(name.c_str(), stdio_mode);
+    if (stream == nullptr) return fail_errno(name);
+  }
   f.name = name;
   f.kind = kind;
   f.stream = stream;
@@ -145,9 +215,9 @@ bool open_records(int file, const std::string& game_name, int record_length) {
   const std::string name = name_on_disk(game_name);
   if (!number_is_free(file, name)) return false;
   if (record_length < 1) return fail(name, "bad record length " + std::to_string(record_length));
-  int descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (descriptor < 0) return fail_errno(name);
   open_file f;
+  int descriptor = open_record_descriptor(name, f.read_only);
+  if (descriptor < 0) return fail_open(name);
   f.name = name;
   f.kind = file_kind::records;
   f.descriptor = descriptor;
@@ -181,14 +251,14 @@ std::string read_line(int file) {
     return line;
   }
   // A line ends at CR LF, and also at a lone LF or a lone CR.
-  for (; c != EOF; c = std::getc(f->stream)) {
+  for (; c != EOF; c = getc_unlocked(f->stream)) {
     if (c == '\n') break;
     if (c == '\r') {
-      int after = std::getc(f->stream);
+      int after = getc_unlocked(f->stream);
       if (after != '\n' && after != EOF) std::ungetc(after, f->stream);
       break;
     }
-    line.push_back(static_cast<char>(c));
+    if (line.size() < longest_line) line.push_back(static_cast<char>(c));
   }
   if (std::ferror(f->stream)) fail_errno(f->name);
   return line;
@@ -251,8 +321,8 @@ bool get_record(int file, int n) {
   if (offset < 0) return fail(f->name, "bad record number " + std::to_string(n));
   std::size_t got = 0;
   while (got < f->record_length) {
-    ssize_t r = ::pread(f->descriptor, f->buffer.data() + got, f->record_length - got, offset + static_cast<off_t>(got));
-    if (r < 0 && errno == EINTR) continue;
+    ssize_t r = file_call::pread(f->descriptor, f->buffer.data() + got, f->record_length - got,
+                                 offset + static_cast<off_t>(got), f->name);
     if (r < 0) return fail_errno(f->name);
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
@@ -267,10 +337,11 @@ bool put_record(int file, int n) {
   if (f == nullptr) return false;
   off_t offset = record_offset(*f, n);
   if (offset < 0) return fail(f->name, "bad record number " + std::to_string(n));
+  if (f->read_only) return fail(f->name, "read-only");
   std::size_t done = 0;
   while (done < f->record_length) {
-    ssize_t w = ::pwrite(f->descriptor, f->buffer.data() + done, f->record_length - done, offset + static_cast<off_t>(done));
-    if (w < 0 && errno == EINTR) continue;
+    ssize_t w = file_call::pwrite(f->descriptor, f->buffer.data() + done, f->record_length - done,
+                                  offset + static_cast<off_t>(done), f->name);
     if (w < 0) return fail_errno(f->name);
     done += static_cast<std::size_t>(w);
   }
@@ -289,7 +360,7 @@ long file_length(int file) {
     descriptor = ::fileno(f->stream);
   }
   struct stat about {};
-  if (::fstat(descriptor, &about) != 0) {
+  if (file_call::fstat(descriptor, about, f->name) != 0) {
     fail_errno(f->name);
     return -1;
   }
@@ -304,7 +375,7 @@ bool flush_file(int file) {
     if (f->kind == file_kind::lines_out && std::fflush(f->stream) != 0) return fail_errno(f->name);
     descriptor = ::fileno(f->stream);
   }
-  if (::fsync(descriptor) != 0) return fail_errno(f->name);
+  if (file_call::fsync(descriptor, f->name) != 0) return fail_errno(f->name);
   return true;
 }
 
@@ -317,7 +388,7 @@ void close_file(int file) {
 
 bool delete_file(const std::string& game_name) {
   const std::string name = name_on_disk(game_name);
-  if (::unlink(name.c_str()) != 0) return fail_errno(name);
+  if (file_call::unlink(name) != 0) return fail_errno(name);
   return true;
 }
 
@@ -325,11 +396,78 @@ bool rename_file(const std::string& game_old_name, const std::string& game_new_n
   // Onto the file that already answers to the new name, not beside it.
   const std::string old_name = name_on_disk(game_old_name);
   const std::string new_name = name_on_disk(game_new_name);
-  if (std::rename(old_name.c_str(), new_name.c_str()) != 0) return fail_errno(old_name);
+  if (file_call::rename(old_name, new_name) != 0) return fail_errno(old_name);
   return true;
 }
 
 bool file_exists(const std::string& name) {
   struct stat about {};
-  return ::stat(name_on_disk(name).c_str(), &about) == 0;
+  // A name that cannot be looked up may well be there: nothing is to be
+  // made afresh in its place.
+  return file_call::stat(name_on_disk(name), about) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
+bool file_is_read_only(int file) {
+  open_file* f = find_file(file);
+  return f != nullptr && f->read_only;
+}
+
+bool lock_file(int file, double seconds) {
+  open_file* f = record_file_for(file);
+  if (f == nullptr) return false;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    if (file_call::flock(f->descriptor, LOCK_EX | LOCK_NB, f->name) != 0) {
+      if (errno == EWOULDBLOCK) {
+        if (std::chrono::steady_clock::now() >= give_up) return fail(f->name, "in use by another copy of the program");
+        std::this_thread::sleep_for(lock_retry);
+        continue;
+      }
+      // A file system without locks: one copy at a time works as it always did.
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
+      return fail_errno(f->name);
+    }
+    // The copy that held the lock may have put a new version in the name's
+    // place, or removed the file: then the file under the name is the one to use.
+    struct stat held {
+    }, named{};
+    if (file_call::fstat(f->descriptor, held, f->name) != 0) return fail_errno(f->name);
+    if (file_call::stat(f->name, named) == 0) {
+      if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        remove_stale_copies(f->name, 0);
+        return true;
+      }
+    } else if (errno != ENOENT) {
+      return fail_errno(f->name);
+    }
+    bool read_only = false;
+    int fresh = open_record_descriptor(f->name, read_only);
+    if (fresh < 0) return fail_open(f->name);
+    ::close(f->descriptor);
+    f->descriptor = fresh;
+    f->read_only = read_only;
+  }
+}
+
+bool read_whole_file(int file, std::string& bytes) {
+  open_file* f = record_file_for(file);
+  bytes.clear();
+  if (f == nullptr) return false;
+  struct stat about {};
+  if (file_call::fstat(f->descriptor, about, f->name) != 0) return fail_errno(f->name);
+  // One read for all of it, and one more that finds the end.
+  std::size_t chunk = std::max<std::size_t>(static_cast<std::size_t>(about.st_size) + 1, 64 * 1024);
+  std::size_t got = 0;
+  for (;;) {
+    bytes.resize(got + chunk);
+    ssize_t r = file_call::pread(f->descriptor, bytes.data() + got, chunk, static_cast<off_t>(got), f->name);
+    if (r < 0) {
+      bytes.clear();
+      return fail_errno(f->name);
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  bytes.resize(got);
+  return true;
 }

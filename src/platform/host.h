@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Seconds since the program started, monotonic (virtual in the headless host).
 double host_now();
@@ -52,6 +53,11 @@ bool host_fixed_seed(std::uint64_t& seed);
 
 // Whether the mouse driver is installed (interrupt vector 51 non-zero).
 bool host_mouse_installed();
+
+// A problem the player must learn about (a file that could not be read or
+// saved), one line without its end. The window host shows it where the
+// player cannot miss it; every host also writes it to standard error.
+void host_report_problem(const std::string& line);
 
 // Ends the program at once with the given exit code.
 [[noreturn]] void host_exit(int code);

@@ -1,13 +1,18 @@
 #include "records/history_file.h"
 
-#include <iostream>
-
 #include "core/game_constants.h"
 #include "core/game_state.h"
 #include "platform/devices.h"
 
+namespace {
+
+// Long enough for any copy's change to finish, short enough not to look hung.
+constexpr double lock_wait_seconds = 5;
+
+}  // namespace
+
 void report_history_failure(const std::string& what, const std::string& reason) {
-  std::cerr << product_name << ": " << what << ": " << reason << '\n';
+  report_problem(std::string(product_name) + ": " + what + ": " + reason);
 }
 
 void report_history_failure(const std::string& what) { report_history_failure(what, last_file_error()); }
@@ -38,10 +43,11 @@ void open_history() {
   }
   game.history_file = file;
   define_fields(file, {history_name_length, 2, 2, 2, 2});
-  // An incomplete tail (a damaged file) is not a record; the next append
-  // overwrites it and no rewrite copies it.
+  // An incomplete tail (a damaged file) is not a record; no change copies it.
   game.history_count = static_cast<int>(length / history_record_length);
 }
+
+bool history_is_read_only() { return game.history_file != 0 && file_is_read_only(game.history_file); }
 
 bool read_history_record(int n, history_record& record) {
   int file = game.history_file;
@@ -54,65 +60,86 @@ bool read_history_record(int n, history_record& record) {
   return true;
 }
 
-bool write_history_record(int n, const history_record& record) {
-  int file = game.history_file;
-  if (file == 0) return false;
-  set_field(file, field_name, record.name);
-  set_field(file, field_sets_played, int_to_bytes(record.sets_played));
-  set_field(file, field_sets_won, int_to_bytes(record.sets_won));
-  set_field(file, field_rating_average, int_to_bytes(record.rating_average));
-  set_field(file, field_rating_highest, int_to_bytes(record.rating_highest));
-  return put_record(file, n);
+std::vector<history_record> records_from_bytes(const std::string& bytes) {
+  std::vector<history_record> records(bytes.size() / history_record_length);
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    const std::size_t at = n * history_record_length;
+    history_record& record = records[n];
+    record.name = bytes.substr(at, history_name_length);
+    record.sets_played = bytes_to_int(bytes.substr(at + 10, 2));
+    record.sets_won = bytes_to_int(bytes.substr(at + 12, 2));
+    record.rating_average = bytes_to_int(bytes.substr(at + 14, 2));
+    record.rating_highest = bytes_to_int(bytes.substr(at + 16, 2));
+  }
+  return records;
+}
+
+std::string bytes_from_records(const std::vector<history_record>& records) {
+  std::string bytes;
+  bytes.reserve(records.size() * history_record_length);
+  for (const history_record& record : records) {
+    std::string name = record.name.substr(0, history_name_length);
+    name.resize(history_name_length, ' ');
+    bytes += name;
+    bytes += int_to_bytes(record.sets_played);
+    bytes += int_to_bytes(record.sets_won);
+    bytes += int_to_bytes(record.rating_average);
+    bytes += int_to_bytes(record.rating_highest);
+  }
+  return bytes;
 }
 
 namespace {
 
-// The record buffer after get_record, all 18 bytes as they are on disk.
-std::string whole_record(int file) {
-  std::string bytes;
-  for (int field = field_name; field <= field_rating_highest; ++field) bytes += get_field(file, field);
-  return bytes;
-}
-
-// Writes the kept records into a fresh scratch file and forces it to the disk.
-// Returns false with the reason in last_file_error().
-bool write_scratch_copy(int scratch, const std::vector<int>& records_to_keep) {
-  if (!open_records(scratch, scratch_file_name, history_record_length)) return false;
-  define_fields(scratch, {history_record_length});
-  int next = 0;
-  for (int n : records_to_keep) {
-    if (!get_record(game.history_file, n)) return false;
-    set_field(scratch, 1, whole_record(game.history_file));
-    if (!put_record(scratch, ++next)) return false;
-  }
-  return flush_file(scratch);
+// Holds the open history against other copies of the game; a read-only one
+// is never changed, so it needs no hold.
+bool hold_history() {
+  if (history_is_read_only()) return true;
+  return lock_file(game.history_file, lock_wait_seconds);
 }
 
 }  // namespace
 
-bool rewrite_history(const std::vector<int>& records_to_keep) {
+bool begin_history_change(std::vector<history_record>& records, const std::string& failure) {
+  records.clear();
+  open_history();
   if (game.history_file == 0) return false;
-  const std::string failure = "the players' history was not saved";
-
-  // A scratch file left by an interrupted run is only an unfinished copy:
-  // the history it was made from was never replaced.
-  if (file_exists(scratch_file_name) && !delete_file(scratch_file_name)) {
+  std::string bytes;
+  if (!hold_history() || !read_whole_file(game.history_file, bytes)) {
     report_history_failure(failure);
     close_history();
     return false;
   }
+  records = records_from_bytes(bytes);
+  game.history_count = static_cast<int>(records.size());
+  return true;
+}
 
-  int scratch = free_file_number();
-  bool written = write_scratch_copy(scratch, records_to_keep);
-  std::string reason = written ? std::string() : last_file_error();
-  close_history();
-  close_file(scratch);
-
-  // The rename replaces the old file in one step: at every moment one
-  // complete history file exists.
-  if (written && rename_file(scratch_file_name, game.history_file_name)) return true;
-  if (written) reason = last_file_error();
-  report_history_failure(failure, reason);
+bool commit_history_change(const std::vector<history_record>& records, const std::string& failure) {
+  if (game.history_file == 0) return false;
+  if (history_is_read_only()) {
+    report_history_failure(failure, game.history_file_name + " is read-only");
+    close_history();
+    return false;
+  }
+  // Only the holder of the history writes: a scratch file of the old name
+  // can be nobody's work in progress.
   if (file_exists(scratch_file_name)) delete_file(scratch_file_name);
-  return false;
+  bool replaced = replace_file(game.history_file_name, bytes_from_records(records));
+  // The hold ends only now, after the new file took the old one's place.
+  close_history();
+  if (!replaced) report_history_failure(failure);
+  return replaced;
+}
+
+void discard_empty_history() {
+  if (game.history_file == 0) return;
+  std::string bytes;
+  // Removed only while held, so that a copy that has just written the first
+  // records into it does not lose them.
+  if (!history_is_read_only() && lock_file(game.history_file, lock_wait_seconds) &&
+      read_whole_file(game.history_file, bytes) && bytes.empty()) {
+    delete_file(game.history_file_name);
+  }
+  close_history();
 }

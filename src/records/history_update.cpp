@@ -28,7 +28,7 @@ int clamp_to_field(std::int32_t value) {
   return static_cast<int>(std::clamp<std::int32_t>(value, smallest_count, largest_count));
 }
 
-const std::string failure = "the players' history was not updated";
+const std::string failure = "saving the players' history failed";
 
 }  // namespace
 
@@ -67,81 +67,61 @@ void add_set_to_record(history_record& record, int set_rating, bool won) {
 
 namespace {
 
-history_record first_record(int player, int set_winner) {
+history_record first_record(const std::string& name, int rating, bool won) {
   history_record record;
-  record.name = upper_case(game.player_name[player]);
+  record.name = upper_case(name);
   record.sets_played = 1;
-  record.sets_won = player == set_winner ? 1 : 0;
-  record.rating_average = game.set_rating[player];
-  record.rating_highest = game.set_rating[player];
+  record.sets_won = won ? 1 : 0;
+  record.rating_average = rating;
+  record.rating_highest = rating;
   return record;
 }
 
-// The very first set: the winner becomes rank 1 without a ranking pass.
-void start_history(int set_winner) {
-  int loser = 3 - set_winner;
-  if (!write_history_record(1, first_record(set_winner, set_winner)) ||
-      !write_history_record(2, first_record(loser, set_winner))) {
-    report_history_failure(failure);
-  }
-  game.history_count = 2;
-  close_history();
-}
+}  // namespace
 
-// Updates the players' records in place (a name may be typed in any case),
-// appends the players not found, then rewrites the file in ranking order.
-void fold_set_into_history(int set_winner) {
+void fold_set_into_records(std::vector<history_record>& records, const std::string& name_1, int rating_1,
+                           const std::string& name_2, int rating_2) {
+  const std::string names[3] = {"", upper_case(name_1), upper_case(name_2)};
+  const int ratings[3] = {0, rating_1, rating_2};
+  const int set_winner = rating_1 > rating_2 ? 1 : 2;
+
+  // The very first set: the winner becomes rank 1 without a ranking pass.
+  if (records.empty()) {
+    const int loser = 3 - set_winner;
+    records.push_back(first_record(names[set_winner], ratings[set_winner], true));
+    records.push_back(first_record(names[loser], ratings[loser], false));
+    return;
+  }
+
   bool matched[3] = {false, false, false};
-  int old_count = game.history_count;
-  history_record record;
-  for (int n = 1; n <= old_count; ++n) {
-    if (!read_history_record(n, record)) {
-      report_history_failure(failure);
-      close_history();
-      return;
-    }
-    std::string name = trim_trailing_blanks(record.name);
-    bool changed = false;
+  for (history_record& record : records) {
+    const std::string name = trim_trailing_blanks(record.name);
     // Both players may carry the same name: then both sets go into this one record.
     for (int player = 1; player <= 2; ++player) {
-      if (matched[player] || upper_case(game.player_name[player]) != name) continue;
-      add_set_to_record(record, game.set_rating[player], player == set_winner);
+      if (matched[player] || names[player] != name) continue;
+      add_set_to_record(record, ratings[player], player == set_winner);
       matched[player] = true;
-      changed = true;
-    }
-    if (changed && !write_history_record(n, record)) {
-      report_history_failure(failure);
-      close_history();
-      return;
     }
   }
-
   for (int player = 1; player <= 2; ++player) {
-    if (matched[player]) continue;
-    if (!write_history_record(game.history_count + 1, first_record(player, set_winner))) {
-      report_history_failure(failure);
-      close_history();
-      return;
-    }
-    ++game.history_count;
+    if (!matched[player]) records.push_back(first_record(names[player], ratings[player], player == set_winner));
   }
 
   std::vector<ranked_record> ranking;
-  for (int n = 1; n <= game.history_count; ++n) {
-    if (!read_history_record(n, record)) {
-      report_history_failure(failure);
-      close_history();
-      return;
-    }
+  ranking.reserve(records.size());
+  for (std::size_t n = 0; n < records.size(); ++n) {
+    const history_record& r = records[n];
     ranking.push_back(
-        {ranking_score(record.sets_played, record.sets_won, record.rating_average, record.rating_highest), n});
+        {ranking_score(r.sets_played, r.sets_won, r.rating_average, r.rating_highest), static_cast<int>(n) + 1});
   }
   sort_by_ranking(ranking);
-  std::vector<int> order;
-  for (const ranked_record& entry : ranking) order.push_back(entry.record_number);
-  // On failure the records stay updated in their old order; the rewrite reports it.
-  rewrite_history(order);
+  std::vector<history_record> ranked;
+  ranked.reserve(records.size());
+  for (const ranked_record& entry : ranking) ranked.push_back(std::move(records[entry.record_number - 1]));
+  records = std::move(ranked);
 }
+
+namespace {
 
 void ask_for_rankings() {
   draw_box(19, 16, 21, 65, colour::blue, colour::black);
@@ -168,15 +148,12 @@ void update_histories() {
   set_colors(colour::light_red, colour::black);
   print_text("Updating Players' histories.  Stand by...");
 
-  // Equal ratings credit the set to player 2.
-  int set_winner = game.set_rating[1] > game.set_rating[2] ? 1 : 2;
-  open_history();
-  // Without a history file there is nothing to rank or show; the reason is on
-  // standard error and the game goes on.
-  if (game.history_file == 0) return;
-  if (game.history_count == 0)
-    start_history(set_winner);
-  else
-    fold_set_into_history(set_winner);
+  std::vector<history_record> records;
+  // Without a history to read there is nothing to rank or show; the player
+  // was told why and the game goes on.
+  if (!begin_history_change(records, failure)) return;
+  fold_set_into_records(records, game.player_name[1], game.set_rating[1], game.player_name[2], game.set_rating[2]);
+  // On failure the old history stays as it was, and the scoresheet shows it.
+  commit_history_change(records, failure);
   ask_for_rankings();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "records/history_file.h"
@@ -26,3 +27,11 @@ void sort_by_ranking(std::vector<ranked_record>& records);
 // One record's counts after a set rated `set_rating`, won or lost. Numbers
 // stop at the limits of their 16-bit fields.
 void add_set_to_record(history_record& record, int set_rating, bool won);
+
+// The records after a set between the two players (names as typed, any
+// case): each player's first record by name updated, the players not found
+// appended, and all re-ranked. Into an empty history the set winner goes
+// first and the loser second, without a ranking. Equal ratings credit the
+// set to player 2.
+void fold_set_into_records(std::vector<history_record>& records, const std::string& name_1, int rating_1,
+                           const std::string& name_2, int rating_2);

@@ -184,23 +184,17 @@ void show_scoresheet() {
   }
 }
 
-namespace {
-
-bool remove_marked_records() {
-  std::vector<int> kept;
-  history_record record;
-  for (int n = 1; n <= game.history_count; ++n) {
-    if (!read_history_record(n, record)) {
-      report_history_failure("the record was not erased");
-      return false;
-    }
-    // Also drops a marked record left over from an interrupted erase.
-    if (record.name != deletion_marker) kept.push_back(n);
-  }
-  return rewrite_history(kept);
+bool erase_first_named(std::vector<history_record>& records, const std::string& wanted) {
+  auto named = [&wanted](const history_record& r) { return trim_trailing_blanks(r.name) == wanted; };
+  auto found = std::find_if(records.begin(), records.end(), named);
+  // An empty entry names nobody.
+  if (wanted.empty() || found == records.end()) return false;
+  records.erase(found);
+  // Also drops a marked record left over from an interrupted erase of an
+  // earlier version of the game.
+  std::erase_if(records, [](const history_record& r) { return r.name == deletion_marker; });
+  return true;
 }
-
-}  // namespace
 
 void delete_player_record() {
   clear_help_line();
@@ -219,39 +213,26 @@ void delete_player_record() {
   } while (entry.exit_key != key::enter);
 
   // Stored names are upper case; the marker is not, so no typed name finds it.
-  // An empty entry names nobody.
   std::string wanted = upper_case(trim_blanks(entry.text));
-  open_history();
-  int found = 0;
-  history_record record;
-  for (int n = 1; !wanted.empty() && n <= game.history_count && read_history_record(n, record); ++n) {
-    if (trim_trailing_blanks(record.name) == wanted) {
-      found = n;
-      break;
-    }
-  }
-
-  if (found == 0) {
-    play_failure_cue();
-    clear_help_line();
-    set_colors(colour::light_red, colour::black);
-    print_text("No such name on file!  ");
-    set_colors(colour::brown, colour::black);
-    print_text("Press any key...");
-    wait_any_key();
-    return;
-  }
-
-  history_record marked = record;
-  marked.name = deletion_marker;
-  if (!write_history_record(found, marked)) {
-    report_history_failure("the record was not erased");
-    return;
-  }
-  if (!remove_marked_records()) {
-    // Nothing is lost: the name goes back into the old file.
+  std::vector<history_record> records;
+  if (!begin_history_change(records, "erasing the record failed")) {
     open_history();
-    if (!write_history_record(found, record)) report_history_failure("the record was not restored");
+    return;
   }
+  if (erase_first_named(records, wanted)) {
+    commit_history_change(records, "erasing the record failed");
+    open_history();
+    return;
+  }
+
+  // Other copies of the game need not wait while the message is read.
+  close_history();
+  play_failure_cue();
+  clear_help_line();
+  set_colors(colour::light_red, colour::black);
+  print_text("No such name on file!  ");
+  set_colors(colour::brown, colour::black);
+  print_text("Press any key...");
+  wait_any_key();
   open_history();
 }

@@ -20,11 +20,17 @@
 
 namespace {
 
-// The new settings are written here first, so that an interrupted write never
-// leaves a damaged configuration file behind.
-const char* const config_copy_name = "Temp.CFG";
+// What loading found about the file, for the saving at Enter.
+struct config_file_state {
+  bool left_alone = false;   // not a regular file, or unreadable: never replaced
+  bool read_only = false;    // read, but not to be replaced
+  std::string text_as_read;  // the settings as they would be written back
+};
+config_file_state config_file;
 
 std::string config_file_name() { return std::string(product_name) + ".CFG"; }
+
+void report_config_problem(const std::string& text) { report_problem(std::string(product_name) + ": " + text); }
 
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
@@ -144,43 +150,49 @@ void show_processing_notice() {
   print_text("Stand by...");
 }
 
-// Writes the settings to a copy, then puts the copy in place of the file in
-// one step. A failure is reported and the run goes on with the settings chosen.
+// The three lines as the file holds them.
+std::string settings_text() {
+  std::string text;
+  for (int line = 1; line <= 3; ++line) text += trim_trailing_blanks(upper_case(game.config_lines[line])) + "\r\n";
+  return text;
+}
+
+// The file is replaced in one step, so that an interrupted write never leaves
+// a damaged one behind. A failure is reported and the run goes on with the
+// settings chosen.
 void write_configuration() {
   const std::string name = config_file_name();
-  int file = free_file_number();
-  const bool copy_opened = open_lines(file, config_copy_name, "output");
-  bool written = copy_opened;
-  for (int line = 1; written && line <= 3; ++line)
-    written = write_line(file, trim_trailing_blanks(upper_case(game.config_lines[line])));
-  written = written && flush_file(file);
-  std::string reason = written ? std::string() : last_file_error();
-  close_file(file);
-  if (written && !rename_file(config_copy_name, name)) {
-    written = false;
-    reason = last_file_error();
+  const std::string text = settings_text();
+  if (config_file.left_alone) return;  // the player was told at loading
+  if (config_file.read_only) {
+    // Made read-only to keep these settings: only a change is worth a word.
+    if (text != config_file.text_as_read)
+      report_config_problem(name + " is read-only: the settings chosen are not saved");
+    return;
   }
-  if (written) return;
-  if (copy_opened) delete_file(config_copy_name);
-  std::fprintf(stderr, "%s: could not write %s (%s)\n", std::string(product_name).c_str(), name.c_str(),
-               reason.c_str());
+  if (!replace_file(name, text)) report_config_problem("saving the settings failed: " + last_file_error());
 }
 
 // Reads the first three lines of the file into config_lines. False when the
-// file is missing, empty or short (a file that was there is then deleted), or
-// cannot be opened (it is then left alone).
+// file is missing, empty or short (a file that was there is then deleted,
+// unless read-only), or cannot be read (it is then left alone).
 bool read_configuration_file(const std::string& name) {
   // Read-only access is enough to take the settings: a file the player made
   // read-only still counts. A missing file and an empty one are the same case.
   int lines_read = 0;
   if (file_exists(name)) {
     int file = free_file_number();
-    if (!open_lines(file, name, "input")) return false;
+    if (!open_lines(file, name, "input")) {
+      config_file.left_alone = true;
+      report_config_problem(last_file_error() + ": the default settings are used, and the file is left alone");
+      return false;
+    }
+    config_file.read_only = file_is_read_only(file);
     while (lines_read < 3 && !at_end(file)) game.config_lines[++lines_read] = read_line(file);
     close_file(file);
   }
   if (lines_read == 3) return true;
-  if (file_exists(name)) delete_file(name);
+  if (file_exists(name) && !config_file.read_only) delete_file(name);
   return false;
 }
 
@@ -229,8 +241,10 @@ void load_default_config() {
 }
 
 void load_configuration() {
+  config_file = config_file_state{};
   if (!read_configuration_file(config_file_name())) load_default_config();
   validate_configuration();
+  config_file.text_as_read = settings_text();
 }
 
 void validate_configuration() {

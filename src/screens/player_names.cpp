@@ -102,14 +102,12 @@ void enter_player_names() {
   enter_name(2);
 
   open_history();
-  bool opened = game.history_file != 0;
   if (game.history_count > 0) {
     offer_scoresheet();
     close_history();
   } else {
-    close_history();
     // Opening created the file; an empty history is not worth keeping. A file
     // that could not be opened at all is not ours to remove.
-    if (opened) delete_file(game.history_file_name);
+    discard_empty_history();
   }
 }

@@ -47,15 +47,17 @@ TEST_F(headless_host, a_key_arrives_only_when_the_program_looks_and_finds_none) 
   EXPECT_EQ(read_key(), std::string("\0\x48", 2));
 }
 
-TEST_F(headless_host, typed_text_survives_a_flush_before_every_key) {
-  headless_add_script_line("type a b");
+TEST_F(headless_host, typed_text_survives_a_flush_before_every_key_and_the_next_command_waits_for_its_end) {
+  const std::string dump = path("screen.txt");
+  headless_add_script({"type a b", "text " + dump, "key c"});
   std::string got;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     poke_byte(keyboard_head_address, peek_byte(keyboard_tail_address));
     ASSERT_TRUE(key_waiting());
+    EXPECT_EQ(fs::exists(dump), i == 3);
     got += read_key();
   }
-  EXPECT_EQ(got, "a b");
+  EXPECT_EQ(got, "a bc");
 }
 
 TEST_F(headless_host, a_click_is_down_for_one_reading_at_the_middle_of_its_cell) {
@@ -183,6 +185,20 @@ TEST_F(headless_host, tones_are_listed_with_start_frequency_and_ticks) {
   headless_add_script({"tones " + list});
   headless_finish_script();
   EXPECT_EQ(read_bytes(list), "1.500000 440 2\n1.609890 20000 0.5\n");
+}
+
+TEST_F(headless_host, problems_reach_standard_error_and_the_problems_listing) {
+  const std::string list = path("problems.txt");
+  testing::internal::CaptureStderr();
+  report_problem("Cannonix: saving the settings failed: Cannonix.CFG: No space left on device");
+  report_problem("second");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Cannonix: saving the settings failed: Cannonix.CFG: No space left on device\nsecond\n");
+  headless_add_script({"problems " + list});
+  headless_finish_script();
+  EXPECT_EQ(read_bytes(list), "Cannonix: saving the settings failed: Cannonix.CFG: No space left on device\nsecond\n");
+  headless_reset();
+  EXPECT_TRUE(headless_problems().empty());
 }
 
 TEST_F(headless_host, running_out_of_input_aborts_a_test) {

@@ -52,15 +52,15 @@ TEST(script_language, keys_by_character_name_and_code) {
   }
 }
 
-TEST(script_language, type_makes_one_key_press_per_character_blanks_included) {
+TEST(script_language, type_holds_its_text_in_code_page_437_blanks_included) {
   const std::vector<script_command> commands = parse("type  Jo \xc3\xa4");
-  std::string typed;
-  for (const script_command& c : commands) {
-    EXPECT_EQ(c.kind, script_kind::key);
-    typed += static_cast<char>(c.character);
-  }
-  EXPECT_EQ(typed, " Jo \x84");
-  EXPECT_EQ(commands[1].scan_code, 36);  // J
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].kind, script_kind::type);
+  EXPECT_EQ(commands[0].text, " Jo \x84");
+  EXPECT_TRUE(is_input_command(commands[0]));
+  EXPECT_TRUE(parse("type").empty());
+  // A line of any length stays one command.
+  EXPECT_EQ(parse("type " + std::string(1000000, 'x')).size(), 1u);
 }
 
 TEST(script_language, blank_and_comment_lines_make_nothing) {
@@ -98,6 +98,7 @@ TEST(script_language, output_commands_keep_the_rest_of_the_line) {
   EXPECT_EQ(parse("colors c.txt")[0].kind, script_kind::colors);
   EXPECT_EQ(parse("state s.txt")[0].kind, script_kind::state);
   EXPECT_EQ(parse("tones n.txt")[0].kind, script_kind::tones);
+  EXPECT_EQ(parse("problems p.txt")[0].kind, script_kind::problems);
   EXPECT_EQ(parse("echo  two  blanks")[0].text, " two  blanks");
   EXPECT_EQ(parse("echo")[0].text, "");
 
@@ -117,6 +118,7 @@ TEST(script_language, malformed_lines_are_refused) {
                            "screen", "expect 2 3", "expect 2 3 ", "type \xe2\x82\xac"}) {
     EXPECT_FALSE(error_of(line).empty()) << line;
   }
+  EXPECT_FALSE(error_of("problems").empty());
 }
 
 TEST(pc_keyboard, alt_keys_have_their_own_scan_codes) {

@@ -1,11 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "hosts/headless/headless.h"
 #include "platform/devices.h"
+#include "platform/file_faults.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -260,6 +269,126 @@ TEST_F(history_records, the_exact_name_comes_before_other_cases) {
   write_bytes("Cannonix.Dat", "exact");
   EXPECT_EQ(lines_of("Cannonix.Dat"), "[exact]");
   EXPECT_FALSE(file_exists("Cannonix.Da"));
+}
+
+TEST_F(file_layer, only_regular_files_are_opened_anything_else_is_refused_at_once) {
+  std::filesystem::create_directory("Folder.CFG");
+  ASSERT_EQ(mkfifo("Pipe.CFG", 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", "Zero.CFG");
+  for (const char* name : {"Folder.CFG", "Pipe.CFG", "Zero.CFG"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(open_lines(1, name, "input"));
+    EXPECT_EQ(last_file_error(), std::string(name) + ": not a regular file");
+    EXPECT_FALSE(open_records(1, name, 18));
+    // A folder cannot even be opened for writing.
+    EXPECT_EQ(last_file_error(), std::string(name) + (name[0] == 'F' ? ": Is a directory" : ": not a regular file"));
+  }
+}
+
+TEST_F(file_layer, a_line_is_read_up_to_255_characters_and_the_rest_of_it_skipped) {
+  write_bytes("Long.TXT", std::string(1000, 'a') + "\r\nb\r\n" + std::string(255, 'c') + "\n");
+  EXPECT_EQ(lines_of("Long.TXT"), "[" + std::string(255, 'a') + "][b][" + std::string(255, 'c') + "]");
+}
+
+TEST_F(file_layer, a_file_without_write_permission_is_opened_read_only) {
+  write_bytes("Mine.Dat", std::string(18, 'm'));
+  write_bytes("Kept.Dat", std::string(18, 'k'));
+  std::filesystem::permissions("Kept.Dat", std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  ASSERT_TRUE(open_records(1, "Mine.Dat", 18));
+  ASSERT_TRUE(open_records(2, "Kept.Dat", 18));
+  ASSERT_TRUE(open_lines(3, "Kept.Dat", "input"));
+  EXPECT_FALSE(file_is_read_only(1));
+  EXPECT_TRUE(file_is_read_only(2));
+  EXPECT_TRUE(file_is_read_only(3));
+  ASSERT_TRUE(get_record(2, 1));
+  EXPECT_FALSE(put_record(2, 2));
+  EXPECT_EQ(last_file_error(), "Kept.Dat: read-only");
+  EXPECT_EQ(read_bytes("Kept.Dat"), std::string(18, 'k'));
+}
+
+TEST_F(file_layer, a_whole_file_is_read_in_one_pass) {
+  std::string bytes;
+  for (int i = 0; i < 30000 * 18; ++i) bytes += static_cast<char>(i % 251);
+  write_bytes("Cannonix.Dat", bytes);
+  ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));
+  file_faults_clear();
+  std::string read;
+  ASSERT_TRUE(read_whole_file(1, read));
+  EXPECT_EQ(read, bytes);
+  int reads = 0;
+  for (const std::string& call : file_calls_made()) reads += call.rfind("read ", 0) == 0;
+  EXPECT_LE(reads, 2);
+}
+
+TEST_F(file_layer, a_locked_file_is_waited_for_and_then_the_file_under_its_name_is_held) {
+  struct holder_case {
+    const char* what;
+    void (*leave)();  // what the holder does before letting go
+    std::string then_read;
+  };
+  const holder_case cases[] = {
+      {"nothing", [] {}, "old"},
+      {"a new version put in place",
+       [] {
+         write_bytes("Next.Dat", "new");
+         std::filesystem::rename("Next.Dat", "Cannonix.Dat");
+       },
+       "new"},
+      {"the file removed", [] { std::filesystem::remove("Cannonix.Dat"); }, ""},
+  };
+  for (const holder_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes("Cannonix.Dat", "old");
+    int holder = ::open("Cannonix.Dat", O_RDWR);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));
+    EXPECT_FALSE(lock_file(1, 0.05));
+    EXPECT_EQ(last_file_error(), "Cannonix.Dat: in use by another copy of the program");
+
+    std::thread other([&c, holder] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      c.leave();
+      ::close(holder);
+    });
+    EXPECT_TRUE(lock_file(1, 10));
+    other.join();
+    std::string read;
+    ASSERT_TRUE(read_whole_file(1, read));
+    EXPECT_EQ(read, c.then_read);
+    EXPECT_TRUE(file_exists("Cannonix.Dat"));
+    // Now held here: another descriptor cannot take it.
+    int second = ::open("Cannonix.Dat", O_RDONLY);
+    EXPECT_NE(::flock(second, LOCK_EX | LOCK_NB), 0);
+    ::close(second);
+    close_file(1);
+  }
+}
+
+TEST_F(file_layer, a_replaced_file_leaves_no_scratch_and_only_abandoned_scratch_copies_are_cleared) {
+  const auto two_hours_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  write_bytes("Cannonix.Dat", "old");
+  write_bytes("Cannonix.Dat.Ab12cD.tmp", "abandoned");
+  std::filesystem::last_write_time("Cannonix.Dat.Ab12cD.tmp", two_hours_ago);
+  write_bytes("Cannonix.Dat.fresh1.tmp", "maybe being written by another copy");
+  for (const char* name : {"Cannonix.Dat.old.tmp", "Cannonix.Dat.ab-12c.tmp", "Other.Dat.Ab12cD.tmp"}) {
+    write_bytes(name, "not ours");
+    std::filesystem::last_write_time(name, two_hours_ago);
+  }
+
+  ASSERT_TRUE(replace_file("Cannonix.Dat", "new"));
+  EXPECT_EQ(read_bytes("Cannonix.Dat"), "new");
+  EXPECT_FALSE(file_exists("Cannonix.Dat.Ab12cD.tmp"));
+  EXPECT_TRUE(file_exists("Cannonix.Dat.fresh1.tmp"));
+
+  // The holder of the file knows that no other copy is writing one.
+  ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));
+  ASSERT_TRUE(lock_file(1, 1));
+  close_file(1);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Cannonix.Dat", "Cannonix.Dat.ab-12c.tmp", "Cannonix.Dat.old.tmp",
+                                            "Other.Dat.Ab12cD.tmp"}));
 }
 
 }  // namespace

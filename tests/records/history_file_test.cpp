@@ -27,17 +27,18 @@ TEST_F(history_file_test, opening_again_closes_the_first_handle) {
   close_history();  // already closed: nothing happens
 }
 
-TEST_F(history_file_test, records_are_eighteen_bytes_little_endian) {
-  open_history();
-  ASSERT_TRUE(write_history_record(1, {"ANN", 3, 1, 25, 40}));
-  ASSERT_TRUE(write_history_record(2, {"ELEVENCHARS", -1, 32767, -32768, 0}));
-  close_history();
-
+TEST_F(history_file_test, records_are_eighteen_bytes_little_endian_and_read_back_unchanged) {
+  const std::string bytes = bytes_from_records({{"ANN", 3, 1, 25, 40}, {"ELEVENCHARS", -1, 32767, -32768, 0}});
   std::string expected = "ANN       ";
   expected += std::string{3, 0, 1, 0, 25, 0, 40, 0};
   expected += "ELEVENCHAR" + std::string{'\xFF', '\xFF', '\xFF', '\x7F', 0, '\x80', 0, 0};
-  EXPECT_EQ(history(), expected);
+  EXPECT_EQ(bytes, expected);
+  // Any bytes at all come back as they were: a change never alters a record it does not touch.
+  std::string odd;
+  for (int i = 0; i < 36; ++i) odd += static_cast<char>(i * 37 + 11);
+  EXPECT_EQ(bytes_from_records(records_from_bytes(odd)), odd);
 
+  write_bytes("Cannonix.Dat", bytes);
   open_history();
   EXPECT_EQ(game.history_count, 2);
   history_record record;
@@ -51,72 +52,56 @@ TEST_F(history_file_test, records_are_eighteen_bytes_little_endian) {
   EXPECT_EQ(record.rating_highest, 40);
 }
 
-TEST_F(history_file_test, an_incomplete_tail_is_not_a_record_and_is_overwritten_by_an_append) {
-  write_bytes("Cannonix.Dat", history_bytes({{"ANN", 1, 1, 9, 9}, {"BOB", 2, 0, 8, 8}}) + "X");
-  open_history();
-  EXPECT_EQ(game.history_count, 2);
-  ASSERT_TRUE(write_history_record(3, {"CAROL", 1, 0, 7, 7}));
-  close_history();
-  EXPECT_EQ(history(), history_bytes({{"ANN", 1, 1, 9, 9}, {"BOB", 2, 0, 8, 8}, {"CAROL", 1, 0, 7, 7}}));
-}
-
-TEST_F(history_file_test, a_rewrite_keeps_the_chosen_records_in_the_new_order) {
+TEST_F(history_file_test, a_change_replaces_the_file_by_the_records_given_and_leaves_nothing_behind) {
   const std::vector<stored_record> records = {
       {"A", 1, 0, 1, 1}, {"B", 2, 0, 2, 2}, {"C", 3, 0, 3, 3}, {"D", 4, 0, 4, 4}};
-  struct rewrite_case {
+  struct change_case {
     const char* what;
     std::string file;
-    std::string leftover_scratch;
+    std::string leftover;  // a file left by an interrupted run
   };
-  for (const rewrite_case& c : {
-           rewrite_case{"plain", history_bytes(records), ""},
-           rewrite_case{"leftover scratch file", history_bytes(records), std::string(100, 'Z')},
-           rewrite_case{"incomplete tail", history_bytes(records) + "xyz", ""},
+  for (const change_case& c : {
+           change_case{"plain", history_bytes(records), ""},
+           change_case{"scratch file of an earlier version", history_bytes(records), "Temp.Dat"},
+           change_case{"scratch file of a killed copy", history_bytes(records), "Cannonix.Dat.k1LLed.tmp"},
+           change_case{"incomplete tail", history_bytes(records) + "xyz", ""},
        }) {
     SCOPED_TRACE(c.what);
     write_bytes("Cannonix.Dat", c.file);
-    if (!c.leftover_scratch.empty()) write_bytes("Temp.Dat", c.leftover_scratch);
-    open_history();
-    EXPECT_TRUE(rewrite_history({3, 1, 4}));
+    if (!c.leftover.empty()) write_bytes(c.leftover, std::string(100, 'Z'));
+    std::vector<history_record> read;
+    ASSERT_TRUE(begin_history_change(read, "changing failed"));
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(game.history_count, 4);
+    EXPECT_TRUE(commit_history_change({read[2], read[0], read[3]}, "changing failed"));
     EXPECT_EQ(game.history_file, 0);
     EXPECT_EQ(history(), history_bytes({records[2], records[0], records[3]}));
-    EXPECT_FALSE(std::filesystem::exists("Temp.Dat"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Cannonix.Dat"});
+    EXPECT_TRUE(headless_problems().empty());
   }
 }
 
-TEST_F(history_file_test, a_rewrite_that_cannot_write_its_copy_leaves_the_history_as_it_was) {
+TEST_F(history_file_test, a_read_only_history_is_shown_but_never_changed) {
   const std::string before = history_bytes({{"ANN", 1, 1, 9, 9}, {"BOB", 2, 0, 8, 8}});
   write_bytes("Cannonix.Dat", before);
-  std::filesystem::create_directory("Temp.Dat");
+  std::filesystem::permissions("Cannonix.Dat", std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
   open_history();
+  EXPECT_TRUE(history_is_read_only());
+  EXPECT_EQ(game.history_count, 2);
+  history_record record;
+  ASSERT_TRUE(read_history_record(2, record));
+  EXPECT_EQ(record.name, "BOB       ");
 
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(rewrite_history({2, 1}));
-  std::string message = testing::internal::GetCapturedStderr();
-
+  std::vector<history_record> read;
+  ASSERT_TRUE(begin_history_change(read, "the set was not recorded"));
+  EXPECT_FALSE(commit_history_change({read[1], read[0]}, "the set was not recorded"));
   EXPECT_EQ(history(), before);
   EXPECT_EQ(game.history_file, 0);
-  EXPECT_TRUE(std::filesystem::is_directory("Temp.Dat"));
-  EXPECT_NE(message.find("Temp.Dat"), std::string::npos) << message;
-  EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
-}
-
-TEST_F(history_file_test, a_rename_that_fails_leaves_no_scratch_file_behind) {
-  write_bytes("Cannonix.Dat", history_bytes({{"ANN", 1, 1, 9, 9}, {"BOB", 2, 0, 8, 8}}));
-  open_history();
-  // Something else takes the history's place while it is open: the rename
-  // over a non-empty directory must fail.
-  std::filesystem::remove("Cannonix.Dat");
-  std::filesystem::create_directory("Cannonix.Dat");
-  write_bytes("Cannonix.Dat/keep", "x");
-
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(rewrite_history({2, 1}));
-  std::string message = testing::internal::GetCapturedStderr();
-
-  EXPECT_FALSE(std::filesystem::exists("Temp.Dat"));
-  EXPECT_EQ(read_bytes("Cannonix.Dat/keep"), "x");
-  EXPECT_NE(message.find("Temp.Dat"), std::string::npos) << message;
+  ASSERT_EQ(headless_problems().size(), 1u);
+  EXPECT_EQ(headless_problems()[0], "Cannonix: the set was not recorded: Cannonix.Dat is read-only");
 }
 
 TEST_F(history_file_test, a_history_that_cannot_be_opened_is_reported_and_left_alone) {
@@ -131,10 +116,11 @@ TEST_F(history_file_test, a_history_that_cannot_be_opened_is_reported_and_left_a
 
   history_record record;
   EXPECT_FALSE(read_history_record(1, record));
-  EXPECT_FALSE(write_history_record(1, {"ANN", 1, 1, 1, 1}));
-  EXPECT_FALSE(rewrite_history({1}));
+  std::vector<history_record> read;
+  EXPECT_FALSE(begin_history_change(read, "changing failed"));
+  EXPECT_FALSE(commit_history_change({{"ANN", 1, 1, 1, 1}}, "changing failed"));
   EXPECT_TRUE(std::filesystem::is_directory("Cannonix.Dat"));
-  EXPECT_FALSE(std::filesystem::exists("Temp.Dat"));
+  EXPECT_EQ(headless_problems().size(), 2u);
 }
 
 }  // namespace

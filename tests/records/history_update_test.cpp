@@ -151,18 +151,20 @@ TEST_F(history_update_test, a_damaged_file_is_updated_and_ranked_without_harm) {
   EXPECT_EQ(history(), history_bytes({{"ZED", -1, 0, 10, 10}, {"BOB", 1, 1, 40, 40}, {"ANN", 4, 1, 26, 40}}));
 }
 
-TEST_F(history_update_test, a_failed_rewrite_keeps_every_result_in_the_old_order) {
-  write_history({{"CAROL", 10, 5, 50, 60}, {"ANN", 3, 1, 25, 40}, {"DAVE", 2, 0, 10, 10}});
-  std::filesystem::create_directory("Temp.Dat");
-  testing::internal::CaptureStderr();
-  finish_set("Ann", 30, "eve", 45);
-  std::string message = testing::internal::GetCapturedStderr();
+TEST_F(history_update_test, a_read_only_history_says_so_changes_nothing_and_still_offers_the_rankings) {
+  write_history({{"CAROL", 10, 5, 50, 60}, {"ANN", 3, 1, 25, 40}});
+  const std::string before = history();
+  std::filesystem::permissions("Cannonix.Dat", std::filesystem::perms::owner_read);
+  use_battle_screen();
+  game.player_name = {"", "Ann", "eve"};
+  game.set_rating = {0, 30, 45};
+  headless_add_script({"key y", "key F10"});
+  update_histories();
 
-  EXPECT_EQ(
-      history(),
-      history_bytes({{"CAROL", 10, 5, 50, 60}, {"ANN", 4, 1, 26, 40}, {"DAVE", 2, 0, 10, 10}, {"EVE", 1, 1, 45, 45}}));
-  EXPECT_NE(message.find("Temp.Dat"), std::string::npos) << message;
-  EXPECT_EQ(game.history_file, 0);
+  EXPECT_EQ(history(), before);
+  ASSERT_EQ(headless_problems().size(), 1u);
+  EXPECT_EQ(headless_problems()[0], "Cannonix: saving the players' history failed: Cannonix.Dat is read-only");
+  EXPECT_EQ(screen_text(13, 15, 31), std::string("  1   ") + "CAROL     " + "      10      5");
 }
 
 TEST_F(history_update_test, without_a_history_file_the_game_goes_on_without_the_question) {
@@ -173,6 +175,7 @@ TEST_F(history_update_test, without_a_history_file_the_game_goes_on_without_the_
   update_histories();  // no input supplied: asking would abort the test
   std::string message = testing::internal::GetCapturedStderr();
   EXPECT_NE(message.find("Cannonix.Dat"), std::string::npos) << message;
+  EXPECT_EQ(headless_problems().size(), 1u);
   EXPECT_EQ(screen_text(20, 20, 41), "Updating Players' histories.  Stand by...");
 }
 

@@ -97,17 +97,19 @@ TEST_F(record_deletion_test, a_marked_record_left_by_an_interrupted_erase_goes_w
   EXPECT_EQ(history(), history_bytes({{"ANN", 5, 2, 30, 50}, {"BOB", 2, 1, 20, 30}}));
 }
 
-TEST_F(record_deletion_test, an_erase_that_cannot_be_saved_leaves_the_file_as_it_was) {
+TEST_F(record_deletion_test, a_read_only_history_says_so_and_keeps_every_record) {
   write_history({{"ANN", 5, 2, 30, 50}, {"BOB", 4, 1, 26, 40}, {"CAROL", 3, 1, 20, 30}});
   const std::string before = history();
-  std::filesystem::create_directory("Temp.Dat");
-  testing::internal::CaptureStderr();
-  erase({"type bob", "key Enter"});
-  std::string message = testing::internal::GetCapturedStderr();
+  std::filesystem::permissions("Cannonix.Dat", std::filesystem::perms::owner_read);
+  // A name not on file is still answered as ever; a name on file is not erased.
+  erase({"type zed", "key Enter", "expect 23 15 No such name on file!  Press any key...", "key x", "key Del",
+         "type bob", "key Enter"});
 
   EXPECT_EQ(history(), before);
-  EXPECT_NE(message.find("Temp.Dat"), std::string::npos) << message;
+  ASSERT_EQ(headless_problems().size(), 1u);
+  EXPECT_EQ(headless_problems()[0], "Cannonix: erasing the record failed: Cannonix.Dat is read-only");
   EXPECT_EQ(screen_text(14, 21, 3), "BOB");
+  EXPECT_EQ(screen_text(23, 28, 18), "<Del> Erase Record");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "screens/configuration.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "core/game_state.h"
@@ -102,7 +104,9 @@ TEST_F(configuration_test, draws_the_screen_and_enter_writes_the_defaults_when_t
   run_configuration();
 
   EXPECT_EQ(read_bytes(config_name), "EGA\r\nSOUND\r\n50\r\n");
-  EXPECT_FALSE(exists("Temp.CFG"));
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) files += entry.path().filename() != config_name;
+  EXPECT_EQ(files, 0) << "no scratch copy is left behind";
   EXPECT_EQ(game.video_mode, 9);
   EXPECT_TRUE(game.sound_on);
   EXPECT_EQ(game.game_speed, 50);
@@ -266,33 +270,84 @@ TEST_F(configuration_test, esc_ends_the_program_without_writing_even_after_chang
   EXPECT_FALSE(exists("Temp.CFG"));
 }
 
-TEST_F(configuration_test, a_file_that_cannot_be_written_is_reported_and_the_settings_stay_chosen) {
-  // A directory in the file's place: it can be neither read nor replaced.
-  std::filesystem::create_directory(config_name);
-  write_bytes(std::string(config_name) + "/inside", "x");
-  script({"key Space", "key Enter"});
-  testing::internal::CaptureStderr();
-  run_configuration();
-  const std::string message = testing::internal::GetCapturedStderr();
-  EXPECT_NE(message.find("Cannonix.CFG"), std::string::npos) << message;
-  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-  EXPECT_EQ(game.video_mode, 12);
-  EXPECT_FALSE(exists("Temp.CFG")) << "no half-written copy is left behind";
-  EXPECT_TRUE(std::filesystem::is_directory(config_name));
+TEST_F(configuration_test, a_settings_file_that_is_not_a_regular_file_gives_the_defaults_and_is_left_alone) {
+  struct odd_case {
+    const char* what;
+    void (*make)();
+    std::filesystem::file_type type;
+  };
+  const odd_case cases[] = {
+      {"folder",
+       [] {
+         std::filesystem::create_directory(config_name);
+         write_bytes(std::string(config_name) + "/inside", "VGA\r\nNO SOUND\r\n7\r\n");
+       },
+       std::filesystem::file_type::directory},
+      // Read as it stands, a pipe would wait for ever for a writer.
+      {"named pipe", [] { ASSERT_EQ(mkfifo(config_name, 0644), 0); }, std::filesystem::file_type::fifo},
+      // Read as it stands, it would never end.
+      {"link to an endless device", [] { std::filesystem::create_symlink("/dev/zero", config_name); },
+       std::filesystem::file_type::symlink},
+  };
+  for (const odd_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless_reset();
+    start_up();
+    c.make();
+    script({"key Space", "key Enter"});
+    run_configuration();
+    EXPECT_EQ(game.video_mode, 12) << "the change made on the screen holds for the run";
+    EXPECT_TRUE(game.sound_on);
+    EXPECT_EQ(game.game_speed, 50);
+    ASSERT_EQ(headless_problems().size(), 1u);
+    EXPECT_EQ(headless_problems()[0],
+              "Cannonix: Cannonix.CFG: not a regular file: the default settings are used, and the file is left alone");
+    EXPECT_EQ(std::filesystem::symlink_status(config_name).type(), c.type);
+    std::filesystem::remove_all(config_name);
+  }
 }
 
-TEST_F(configuration_test, a_copy_that_cannot_be_created_is_reported_and_nothing_is_replaced) {
-  write_bytes(config_name, "EGA\r\nSOUND\r\n20\r\n");
-  std::filesystem::create_directory("Temp.CFG");
-  script({"key Tab", "key Tab", "key +", "key Enter"});
-  testing::internal::CaptureStderr();
+TEST_F(configuration_test, a_line_is_read_up_to_255_characters_and_the_rest_of_it_skipped) {
+  write_bytes(config_name, "vga" + std::string(400, 'x') + "\r\nNO SOUND" + std::string(300, ' ') + "\r\n7\r\n");
+  script({"key Enter"});
   run_configuration();
-  const std::string message = testing::internal::GetCapturedStderr();
-  EXPECT_NE(message.find("Cannonix.CFG"), std::string::npos) << message;
-  EXPECT_NE(message.find("Temp.CFG"), std::string::npos) << message;
-  EXPECT_EQ(game.game_speed, 21);
-  EXPECT_EQ(read_bytes(config_name), "EGA\r\nSOUND\r\n20\r\n");
-  EXPECT_TRUE(std::filesystem::is_directory("Temp.CFG")) << "only our own copy is ever removed";
+  EXPECT_EQ(game.config_lines[1], "vga" + std::string(252, 'x'));
+  EXPECT_EQ(game.video_mode, 12);
+  EXPECT_FALSE(game.sound_on);
+  EXPECT_EQ(game.game_speed, 7);
+  EXPECT_EQ(read_bytes(config_name), "VGA" + std::string(252, 'X') + "\r\nNO SOUND\r\n7\r\n");
+}
+
+TEST_F(configuration_test, a_read_only_settings_file_is_read_and_kept_and_a_change_is_not_saved) {
+  struct read_only_case {
+    const char* what;
+    std::initializer_list<const char*> keys;
+    int game_speed;
+    std::size_t problems;
+  };
+  const read_only_case cases[] = {
+      {"nothing changed: nothing to say", {"key Enter"}, 20, 0},
+      {"a change: not saved, and said so", {"key Tab", "key Tab", "key +", "key Enter"}, 21, 1},
+  };
+  for (const read_only_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headless_reset();
+    start_up();
+    std::filesystem::remove(config_name);
+    const std::string before = "vga\r\nSOUND\r\n20\r\n";
+    write_bytes(config_name, before);
+    std::filesystem::permissions(config_name, std::filesystem::perms::owner_read);
+    script(c.keys);
+    run_configuration();
+    EXPECT_EQ(game.video_mode, 12);
+    EXPECT_EQ(game.game_speed, c.game_speed);
+    EXPECT_EQ(read_bytes(config_name), before);
+    EXPECT_EQ(std::filesystem::status(config_name).permissions(), std::filesystem::perms::owner_read);
+    ASSERT_EQ(headless_problems().size(), c.problems);
+    if (c.problems > 0) {
+      EXPECT_EQ(headless_problems()[0], "Cannonix: Cannonix.CFG is read-only: the settings chosen are not saved");
+    }
+  }
 }
 
 }  // namespace

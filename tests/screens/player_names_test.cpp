@@ -67,13 +67,16 @@ TEST_F(player_names_test, esc_in_either_field_ends_the_program) {
   EXPECT_EXIT(enter_player_names(), testing::ExitedWithCode(0), "");
 }
 
-TEST_F(player_names_test, an_empty_history_is_not_offered_and_not_left_behind) {
-  for (bool file_present : {false, true}) {
-    SCOPED_TRACE(file_present ? "empty file" : "no file");
-    if (file_present) write_bytes(history_name, "");
+TEST_F(player_names_test, an_empty_history_is_not_offered_and_not_left_behind_unless_read_only) {
+  enum class start { no_file, empty_file, read_only_empty_file };
+  for (start s : {start::no_file, start::empty_file, start::read_only_empty_file}) {
+    SCOPED_TRACE(static_cast<int>(s));
+    if (s != start::no_file) write_bytes(history_name, "");
+    if (s == start::read_only_empty_file)
+      std::filesystem::permissions(history_name, std::filesystem::perms::owner_read);
     script({"type Ann", "key Enter", "type Bob", "key Enter"});
     enter_player_names();
-    EXPECT_FALSE(exists(history_name));
+    EXPECT_EQ(exists(history_name), s == start::read_only_empty_file);
     EXPECT_EQ(game.history_file, 0);
   }
 }
@@ -119,6 +122,15 @@ TEST_F(player_names_with_history_test, y_in_either_case_shows_the_scoresheet_on_
     }
     EXPECT_EQ(game.history_file, 0);
   }
+}
+
+TEST_F(player_names_with_history_test, a_read_only_history_is_offered_and_shown) {
+  std::filesystem::permissions(history_name, std::filesystem::perms::owner_read);
+  script({"key y", "key F10"});
+  enter_player_names();
+  EXPECT_EQ(text_at(13, 21, 3), "ZED");
+  EXPECT_EQ(text_at(14, 21, 3), "ANN");
+  EXPECT_EQ(read_bytes(history_name), records_);
 }
 
 TEST_F(player_names_with_history_test, esc_at_the_question_ends_the_program) {

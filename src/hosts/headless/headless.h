@@ -53,6 +53,8 @@ struct played_tone {
 };
 const std::vector<played_tone>& headless_tones();
 int headless_flash_count();  // host_flash calls so far
+// Every problem reported to the player so far, in order (`problems` writes them).
+const std::vector<std::string>& headless_problems();
 
 // Output files of the script language, also callable from tests.
 bool headless_write_screen_png(const std::string& path);

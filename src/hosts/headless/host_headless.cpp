@@ -15,6 +15,7 @@
 #include "platform/devices.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/pc_scan_codes.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ struct headless_host {
   std::vector<played_tone> tones;
   bool tones_for_listings = false;  // keep only what a `tones` command can still list
   int tone_listings_left = 0;       // `tones` commands read but not yet run
+  std::vector<std::string> problems;
+  std::size_t typed = 0;  // characters of the `type` command in front already handed over
   int flash_count = 0;
   bool mouse_installed = true;
   std::uint64_t seed = 1;
@@ -114,6 +117,12 @@ std::string tones_listing() {
   return out;
 }
 
+std::string problems_listing() {
+  std::string out;
+  for (const std::string& line : host.problems) out += line + '\n';
+  return out;
+}
+
 // The game's own dump, registered by the program's main: the host knows the
 // machine, not the game above it.
 void (*state_writer)(std::FILE*) = nullptr;
@@ -158,6 +167,7 @@ void run_output(const script_command& command) {
       --host.tone_listings_left;
       written = write_text_file(command.text, tones_listing());
       break;
+    case script_kind::problems: written = write_text_file(command.text, problems_listing()); break;
     case script_kind::expect: run_expect(command); break;
     case script_kind::echo:
       std::fputs(command.text.c_str(), stdout);
@@ -225,6 +235,15 @@ void host_input_needed() {
   for (;;) {
     script_command* command = next_command();
     if (command == nullptr) script_used_up();
+    if (command->kind == script_kind::type) {
+      const int character = static_cast<unsigned char>(command->text[host.typed]);
+      if (++host.typed == command->text.size()) {
+        host.typed = 0;
+        host.script.pop_front();
+      }
+      keyboard_push(character, scan_code_of_character(character));
+      return;
+    }
     const script_command current = *command;
     host.script.pop_front();
     if (!is_input_command(current)) {
@@ -270,6 +289,12 @@ void host_mouse_reading() {
 }
 
 void host_flash() { ++host.flash_count; }
+
+void host_report_problem(const std::string& line) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", line.c_str());
+  host.problems.push_back(line);
+}
 
 void host_play_tone(double start, double frequency_hz, double ticks) {
   if (host.tones_for_listings) {
@@ -354,6 +379,7 @@ void headless_finish_script() {
   while (script_command* command = next_command()) {
     const script_command current = *command;
     host.script.pop_front();
+    host.typed = 0;
     if (!is_input_command(current)) run_output(current);
   }
 }
@@ -361,6 +387,8 @@ void headless_finish_script() {
 const std::vector<played_tone>& headless_tones() { return host.tones; }
 
 int headless_flash_count() { return host.flash_count; }
+
+const std::vector<std::string>& headless_problems() { return host.problems; }
 
 bool headless_write_screen_png(const std::string& path) {
   std::vector<std::uint32_t> pixels;

@@ -116,7 +116,7 @@ bool parse_cell(const std::string& row, const std::string& column, script_comman
 }  // namespace
 
 bool is_input_command(const script_command& command) {
-  return command.kind == script_kind::key || command.kind == script_kind::click ||
+  return command.kind == script_kind::key || command.kind == script_kind::type || command.kind == script_kind::click ||
          command.kind == script_kind::wait;
 }
 
@@ -154,12 +154,10 @@ bool parse_script_line(const std::string& raw_line, int line_number,
       error = "type: a character code page 437 does not have";
       return false;
     }
-    command.kind = script_kind::key;
-    for (const char c : cp437) {
-      command.character = static_cast<unsigned char>(c);
-      command.scan_code = scan_code_of_character(command.character);
-      commands.push_back(command);
-    }
+    // Handed over one character at a time: a long line costs no more than its text.
+    command.kind = script_kind::type;
+    command.text = cp437;
+    if (!cp437.empty()) commands.push_back(command);
     return true;
   }
   if (word == "click" || word == "hold") {
@@ -197,7 +195,7 @@ bool parse_script_line(const std::string& raw_line, int line_number,
     script_kind kind;
   } file_commands[] = {{"screen", script_kind::screen}, {"text", script_kind::text},
                        {"colors", script_kind::colors}, {"state", script_kind::state},
-                       {"tones", script_kind::tones}};
+                       {"tones", script_kind::tones},   {"problems", script_kind::problems}};
   for (const auto& file_command : file_commands) {
     if (word == file_command.name) {
       command.kind = file_command.kind;

@@ -7,6 +7,7 @@
 
 enum class script_kind {
   key,     // one key press
+  type,    // key presses, one character of `text` at a time
   click,   // pointer to a cell, buttons down for `readings` pointer readings
   wait,    // virtual time passes
   screen,  // output commands: write a file ...
@@ -14,6 +15,7 @@ enum class script_kind {
   colors,
   state,
   tones,
+  problems,
   expect,  // ... or check the screen,
   echo     // ... or write a line to standard output
 };
@@ -28,15 +30,15 @@ struct script_command {
   int buttons = 0;
   int readings = 0;
   double seconds = 0;
-  std::string text;  // file name, echo text, or expected text in code page 437
+  std::string text;  // file name, echo text, typed or expected text in code page 437
 };
 
 // Input commands wait for the program to look for input; the others run as
 // soon as they are reached.
 bool is_input_command(const script_command& command);
 
-// Appends the commands of one line (none for a blank line or a # comment,
-// one key press per character for `type`). False with a message in `error`
-// when the line is not a valid command.
+// Appends the command of one line (none for a blank line, a # comment or a
+// `type` of nothing). False with a message in `error` when the line is not a
+// valid command.
 bool parse_script_line(const std::string& line, int line_number,
                        std::vector<script_command>& commands, std::string& error);

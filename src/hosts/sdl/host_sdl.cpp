@@ -466,6 +466,17 @@ bool host_fixed_seed(std::uint64_t&) { return false; }
 
 bool host_mouse_installed() { return true; }
 
+void host_report_problem(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  // A box the player has to close; not where nobody could close it (a test
+  // run, or a video driver without a screen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool screen = driver != nullptr && std::string(driver) != "dummy" && std::string(driver) != "offscreen";
+  if (sdl.window == nullptr || !screen || SDL_getenv("CANNONIX_NO_DIALOGS") != nullptr) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Cannonix", line.c_str(), sdl.window);
+  sdl.repaint_all = true;
+}
+
 void host_exit(int code) {
   if (sdl.audio != 0) SDL_CloseAudioDevice(sdl.audio);
   SDL_Quit();

@@ -1,0 +1,117 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/file_calls.h"
+#include "platform/file_faults.h"
+
+namespace {
+
+struct fault_state {
+  bool watching = false;  // a test cleared the hook: calls are logged
+  int calls = 0;
+  int failing_call = 0;  // 0: none armed
+  int error = 0;
+  std::vector<std::string> log;
+};
+
+fault_state faults;
+
+// Counts one call; true (errno set) when it is the one armed to fail.
+bool injected(const char* operation, const std::string& path) {
+  ++faults.calls;
+  // Only a test that uses the hook pays for the log.
+  if (faults.watching) faults.log.push_back(std::string(operation) + " " + path);
+  if (faults.calls != faults.failing_call) return false;
+  errno = faults.error;
+  return true;
+}
+
+}  // namespace
+
+void file_faults_clear() {
+  faults = fault_state{};
+  faults.watching = true;
+}
+
+void file_fault_at(int call, int error) {
+  faults.failing_call = call;
+  faults.error = error;
+}
+
+const std::vector<std::string>& file_calls_made() { return faults.log; }
+
+namespace file_call {
+
+int open(const std::string& path, int flags, mode_t mode) {
+  if (injected("open", path)) return -1;
+  int fd;
+  do fd = ::open(path.c_str(), flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset, const std::string& path) {
+  if (injected("read", path)) return -1;
+  ssize_t r;
+  do r = ::pread(fd, buffer, size, offset);
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset, const std::string& path) {
+  if (injected("write", path)) return -1;
+  ssize_t w;
+  do w = ::pwrite(fd, buffer, size, offset);
+  while (w < 0 && errno == EINTR);
+  return w;
+}
+
+int fstat(int fd, struct stat& about, const std::string& path) {
+  if (injected("fstat", path)) return -1;
+  return ::fstat(fd, &about);
+}
+
+int stat(const std::string& path, struct stat& about) {
+  if (injected("stat", path)) return -1;
+  return ::stat(path.c_str(), &about);
+}
+
+int fsync(int fd, const std::string& path) {
+  if (injected("fsync", path)) return -1;
+  int r;
+  do r = ::fsync(fd);
+  while (r < 0 && errno == EINTR);
+  return r;
+}
+
+int flock(int fd, int operation, const std::string& path) {
+  if (injected("flock", path)) return -1;
+  return ::flock(fd, operation);
+}
+
+int close(int fd, const std::string& path) {
+  if (injected("close", path)) {
+    // The descriptor is gone all the same, as after a real failing close.
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return -1;
+  }
+  return ::close(fd);
+}
+
+int rename(const std::string& from, const std::string& to) {
+  if (injected("rename", from + " " + to)) return -1;
+  return std::rename(from.c_str(), to.c_str());
+}
+
+int unlink(const std::string& path) {
+  if (injected("unlink", path)) return -1;
+  return ::unlink(path.c_str());
+}
+
+}  // namespace file_call
