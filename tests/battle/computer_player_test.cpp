@@ -142,7 +142,7 @@ TEST_F(human_against_computer, keys_typed_in_its_turn_are_lost_and_change_nothin
 
   start(4, false, true);
   begin_round(2);
-  add_script({"key Right", "key Up", "key Left", "key +", "key Space", "key y", "key Enter"});
+  add_script({"key Right", "key Up", "key Left", "key +", "key Space", "type y n", "key Enter"});
   play_turn();
   const after_turn disturbed = computer_side();
   EXPECT_EQ(disturbed.angle, undisturbed.angle);
@@ -183,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     table, computer_turn_interrupted,
     testing::Values(interrupt_case{"esc", {"key Esc"}, true, false}, interrupt_case{"f2", {"key F2"}, false, true},
                     interrupt_case{"less_than_as_f2", {"key <"}, false, true},
+                    interrupt_case{"typed_less_than", {"type ab<"}, false, true},
                     interrupt_case{"esc_behind_other_keys", {"key Left", "key Down", "key Esc"}, true, false}),
     [](const testing::TestParamInfo<interrupt_case>& info) { return info.param.name; });
 

@@ -209,6 +209,17 @@ void press_buttons(const script_command& command) {
   std::abort();
 }
 
+// One character of the `type` command in front; the command goes when its
+// last character has been handed over.
+void type_next_character(const script_command& command) {
+  const int character = static_cast<unsigned char>(command.text[host.typed]);
+  if (++host.typed == command.text.size()) {
+    host.typed = 0;
+    host.script.pop_front();
+  }
+  keyboard_push(character, scan_code_of_character(character));
+}
+
 }  // namespace
 
 // ---- host.h ----
@@ -236,12 +247,7 @@ void host_input_needed() {
     script_command* command = next_command();
     if (command == nullptr) script_used_up();
     if (command->kind == script_kind::type) {
-      const int character = static_cast<unsigned char>(command->text[host.typed]);
-      if (++host.typed == command->text.size()) {
-        host.typed = 0;
-        host.script.pop_front();
-      }
-      keyboard_push(character, scan_code_of_character(character));
+      type_next_character(*command);
       return;
     }
     const script_command current = *command;
@@ -261,12 +267,16 @@ void host_input_needed() {
 }
 
 void host_input_offered() {
-  // Only what is queued already: reading standard input here would stall a
-  // program that plays on by itself.
-  if (host.script.empty() || host.script.front().kind != script_kind::key) return;
-  const script_command current = host.script.front();
-  host.script.pop_front();
-  keyboard_push(current.character, current.scan_code);
+  // Only a key of what is queued already: reading standard input here would
+  // stall a program that plays on by itself.
+  if (host.script.empty()) return;
+  script_command& command = host.script.front();
+  if (command.kind == script_kind::type) {
+    type_next_character(command);
+  } else if (command.kind == script_kind::key) {
+    keyboard_push(command.character, command.scan_code);
+    host.script.pop_front();
+  }
 }
 
 void host_mouse_reading() {
