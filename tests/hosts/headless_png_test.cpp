@@ -1,8 +1,10 @@
-// The PNG files of the `screen` command: decoded here by hand to show that
-// any viewer can read them.
+// The PNG files of the `screen` command, read back through libpng as any
+// viewer would read them.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,106 +17,76 @@
 
 namespace {
 
-std::uint32_t be32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
 struct decoded_png {
+  bool ok = false;
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;
+  long file_size = 0;
 };
 
-// Reads an 8-bit RGB PNG of stored deflate blocks, checking every checksum.
-decoded_png decode(const std::vector<std::uint8_t>& file) {
+decoded_png read_png(const std::string& path) {
   decoded_png png;
-  static const std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_EQ(std::memcmp(file.data(), signature, 8), 0);
-  std::vector<std::uint8_t> zlib;
-  std::size_t at = 8;
-  std::string last_type;
-  while (at + 12 <= file.size()) {
-    const std::uint32_t length = be32(&file[at]);
-    const std::string type(reinterpret_cast<const char*>(&file[at + 4]), 4);
-    EXPECT_EQ(crc32_of(&file[at + 4], length + 4), be32(&file[at + 8 + length])) << type;
-    if (type == "IHDR") {
-      png.width = static_cast<int>(be32(&file[at + 8]));
-      png.height = static_cast<int>(be32(&file[at + 12]));
-      EXPECT_EQ(file[at + 16], 8);  // bit depth
-      EXPECT_EQ(file[at + 17], 2);  // RGB
-    } else if (type == "IDAT") {
-      zlib.insert(zlib.end(), file.begin() + at + 8, file.begin() + at + 8 + length);
-    }
-    last_type = type;
-    at += 12 + length;
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return png;
+  EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, 0u) << "the picture has no transparency";
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) return png;
+  png.ok = true;
+  png.width = static_cast<int>(image.width);
+  png.height = static_cast<int>(image.height);
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    png.pixels.push_back(std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
   }
-  EXPECT_EQ(at, file.size());
-  EXPECT_EQ(last_type, "IEND");
-
-  EXPECT_EQ((zlib[0] * 256 + zlib[1]) % 31, 0);  // zlib header check
-  std::vector<std::uint8_t> raw;
-  std::size_t z = 2;
-  for (bool final = false; !final;) {
-    final = zlib[z] & 1;
-    EXPECT_EQ(zlib[z] >> 1 & 3, 0);  // stored
-    const unsigned len = zlib[z + 1] | zlib[z + 2] << 8;
-    const unsigned nlen = zlib[z + 3] | zlib[z + 4] << 8;
-    EXPECT_EQ(len ^ 0xFFFF, nlen);
-    raw.insert(raw.end(), zlib.begin() + z + 5, zlib.begin() + z + 5 + len);
-    z += 5 + len;
-  }
-  EXPECT_EQ(adler32_of(raw.data(), raw.size()), be32(&zlib[z]));
-  EXPECT_EQ(z + 4, zlib.size());
-
-  const std::size_t stride = 1 + 3 * static_cast<std::size_t>(png.width);
-  EXPECT_EQ(raw.size(), stride * png.height);
-  for (int y = 0; y < png.height; ++y) {
-    EXPECT_EQ(raw[y * stride], 0);  // no filter
-    for (int x = 0; x < png.width; ++x) {
-      const std::uint8_t* p = &raw[y * stride + 1 + 3 * x];
-      png.pixels.push_back(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
-    }
+  if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+    std::fseek(in, 0, SEEK_END);
+    png.file_size = std::ftell(in);
+    std::fclose(in);
   }
   return png;
 }
 
-TEST(png_writer, checksums_match_their_published_values) {
-  const std::string digits = "123456789";
-  EXPECT_EQ(crc32_of(reinterpret_cast<const std::uint8_t*>(digits.data()), digits.size()), 0xCBF43926u);
-  const std::string word = "Wikipedia";
-  EXPECT_EQ(adler32_of(reinterpret_cast<const std::uint8_t*>(word.data()), word.size()), 0x11E60398u);
-}
-
-TEST(png_writer, pixels_come_back_across_several_stored_blocks) {
-  // 200 x 120 RGB rows are 72120 bytes: more than one stored block holds.
+TEST(png_writer, pixels_come_back_exactly) {
+  const std::string file = testing::TempDir() + "cannonix_pixels.png";
   const int width = 200, height = 120;
   std::vector<std::uint32_t> pixels(width * height);
   for (int i = 0; i < width * height; ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFF;
-  const decoded_png png = decode(encode_png(width, height, pixels));
+  ASSERT_TRUE(write_png_file(file, width, height, pixels));
+  const decoded_png png = read_png(file);
+  ASSERT_TRUE(png.ok);
   EXPECT_EQ(png.width, width);
   EXPECT_EQ(png.height, height);
   EXPECT_EQ(png.pixels, pixels);
+
+  // Too few pixels: the rest of the picture is black.
+  ASSERT_TRUE(write_png_file(file, 4, 2, {0xFFFFFF, 0x123456}));
+  EXPECT_EQ(read_png(file).pixels, (std::vector<std::uint32_t>{0xFFFFFF, 0x123456, 0, 0, 0, 0, 0, 0}));
+  std::remove(file.c_str());
 }
 
-TEST(png_writer, the_screen_command_writes_the_frame_at_its_size) {
+TEST(png_writer, the_screen_command_writes_the_frame_at_its_size_compressed) {
   headless_reset();
   start_up();
   const std::string file = testing::TempDir() + "cannonix_screen.png";
   for (const int mode : {0, 9, 12}) {
     if (mode != 0) set_graphics_mode(mode);
     ASSERT_TRUE(headless_write_screen_png(file));
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    ASSERT_NE(in, nullptr);
-    std::vector<std::uint8_t> bytes;
-    for (int c; (c = std::fgetc(in)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(c));
-    std::fclose(in);
-    const decoded_png png = decode(bytes);
+    const decoded_png png = read_png(file);
+    ASSERT_TRUE(png.ok) << mode;
     EXPECT_EQ(png.width, 640);
     EXPECT_EQ(png.height, mode == 0 ? 400 : mode == 9 ? 350 : 480);
     std::vector<std::uint32_t> frame;
     render_frame(frame, true);
     EXPECT_EQ(png.pixels, frame) << mode;
+    // A picture of a few flat colours shrinks to a small part of its raw size.
+    EXPECT_LT(png.file_size, 640L * png.height * 3 / 20) << mode;
   }
   std::remove(file.c_str());
+}
+
+TEST(png_writer, a_file_that_cannot_be_written_is_reported) {
   EXPECT_FALSE(headless_write_screen_png("/nonexistent-dir/x.png"));
 }
 
