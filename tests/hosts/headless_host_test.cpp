@@ -167,6 +167,25 @@ TEST_F(headless_host, output_commands_run_at_the_look_before_the_next_input) {
   EXPECT_EQ(read_key(), "b");
 }
 
+TEST_F(headless_host, an_after_command_runs_inside_the_programs_wait_at_its_moment) {
+  const std::string early = path("early.txt"), late = path("late.txt"), never = path("never.txt");
+  host_wait_until(1);
+  headless_add_script({"after 0.5 text " + early, "after 2 text " + late, "after 9 text " + never, "key a"});
+  ASSERT_TRUE(key_waiting());  // the `after` lines are reached here, at 1 s
+  read_key();
+  print_text("Before");
+  host_wait_until(1.4);
+  EXPECT_FALSE(fs::exists(early));
+  host_wait_until(2.5);  // passes 1.5 s: the picture as it stands in this wait
+  EXPECT_DOUBLE_EQ(host_now(), 2.5);
+  print_text(" after");
+  host_wait_until(3.5);
+  EXPECT_EQ(contents(early).substr(0, 6), "Before");
+  EXPECT_EQ(contents(late).substr(0, 12), "Before after");
+  headless_finish_script();
+  EXPECT_FALSE(fs::exists(never)) << "its moment never came";
+}
+
 TEST_F(headless_host, dumps_show_code_page_437_as_utf8_and_colours_as_hex) {
   set_colors(14, 1);
   locate(1, 1);

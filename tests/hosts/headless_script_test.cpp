@@ -111,6 +111,21 @@ TEST(script_language, output_commands_keep_the_rest_of_the_line) {
   EXPECT_TRUE(is_input_command(parse("wait 1")[0]));
 }
 
+TEST(script_language, after_delays_one_output_or_check_command) {
+  const script_command screen = parse("after 0.25 screen in flight.png")[0];
+  EXPECT_EQ(screen.kind, script_kind::screen);
+  EXPECT_EQ(screen.text, "in flight.png");
+  EXPECT_DOUBLE_EQ(screen.after_seconds, 0.25);
+  EXPECT_FALSE(is_input_command(screen));
+  EXPECT_EQ(parse("after 2 expect 1 1 Angle")[0].text, "Angle");
+  EXPECT_LT(parse("screen now.png")[0].after_seconds, 0);
+  for (const char* line : {"after", "after 1", "after 1 ", "after x text t", "after -1 text t", "after 1 key a",
+                           "after 1 type ab", "after 1 wait 2", "after 1 # nothing", "after 1 after 1 text t",
+                           "after 1 bogus"}) {
+    EXPECT_FALSE(error_of(line).empty()) << line;
+  }
+}
+
 TEST(script_language, malformed_lines_are_refused) {
   for (const char* line : {"press Enter", "key", "key Enterr", "key F11", "key #256", "key 0#",
                            "click 0 1", "click 1 81", "click 31 1", "click 2", "click 2 3 8",

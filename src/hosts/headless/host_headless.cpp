@@ -1,10 +1,12 @@
 // The headless host: the program runs on a virtual clock that only moves
 // when the program waits, and its input comes from script commands handed
 // over one at a time whenever it looks for input and finds none.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,7 @@ struct headless_host {
   double max_seconds = 3600;
   double wait_overshoot = 0;
   scripted_buttons buttons;
+  std::multimap<double, script_command> timed;  // `after` commands by the time they are due
 };
 
 headless_host host;
@@ -87,12 +90,22 @@ script_command* next_command() {
   return host.script.empty() ? nullptr : &host.script.front();
 }
 
+void run_output(const script_command& command);
+
+// Time moves on; the `after` commands that fall due on the way run at their
+// own moment, with the picture as the program left it then.
 void advance_clock(double t) {
   if (t <= host.clock) return;
   if (t > host.max_seconds) {
     std::fflush(stdout);
     std::fprintf(stderr, "cannonix-headless: virtual time passed %g seconds\n", host.max_seconds);
     std::exit(2);
+  }
+  while (!host.timed.empty() && host.timed.begin()->first <= t) {
+    const script_command command = host.timed.begin()->second;
+    host.clock = std::max(host.clock, host.timed.begin()->first);
+    host.timed.erase(host.timed.begin());
+    run_output(command);
   }
   host.clock = t;
 }
@@ -157,6 +170,12 @@ void run_expect(const script_command& command) {
 
 // Output and check commands; every file is closed before the next command.
 void run_output(const script_command& command) {
+  if (command.after_seconds >= 0) {
+    script_command timed = command;
+    timed.after_seconds = -1;
+    host.timed.emplace(host.clock + command.after_seconds, timed);
+    return;
+  }
   bool written = true;
   switch (command.kind) {
     case script_kind::screen: written = headless_write_screen_png(command.text); break;

@@ -181,6 +181,24 @@ bool parse_script_line(const std::string& raw_line, int line_number,
     commands.push_back(command);
     return true;
   }
+  if (word == "after") {
+    // after S COMMAND: S seconds, then any output or check command.
+    const std::size_t seconds_end = rest.find(' ');
+    double seconds = 0;
+    std::vector<script_command> timed;
+    if (seconds_end == std::string::npos || !parse_seconds(rest.substr(0, seconds_end), seconds)) {
+      error = "after S COMMAND";
+      return false;
+    }
+    if (!parse_script_line(rest.substr(seconds_end + 1), line_number, timed, error)) return false;
+    if (timed.size() != 1 || is_input_command(timed[0]) || timed[0].after_seconds >= 0) {
+      error = "after runs one output or check command";
+      return false;
+    }
+    timed[0].after_seconds = seconds;
+    commands.push_back(timed[0]);
+    return true;
+  }
   if (word == "wait") {
     command.kind = script_kind::wait;
     if (args.size() != 1 || !parse_seconds(args[0], command.seconds)) {

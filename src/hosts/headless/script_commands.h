@@ -30,7 +30,10 @@ struct script_command {
   int buttons = 0;
   int readings = 0;
   double seconds = 0;
-  std::string text;  // file name, echo text, typed or expected text in code page 437
+  // `after`: an output or check command that runs this many seconds of
+  // virtual time after it is reached, in the middle of the program's waits.
+  double after_seconds = -1;  // negative: runs when reached
+  std::string text;           // file name, echo text, typed or expected text in code page 437
 };
 
 // Input commands wait for the program to look for input; the others run as
