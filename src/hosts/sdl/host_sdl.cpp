@@ -20,6 +20,8 @@
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
 #include "hosts/common/window_pointer.h"
+#include "hosts/sdl/data_folder.h"
+#include "hosts/sdl/desktop_id.h"
 #include "hosts/sdl/key_translation.h"
 #include "platform/cp437_utf8.h"
 #include "platform/devices.h"
@@ -483,6 +485,11 @@ void host_exit(int code) {
   std::exit(code);
 }
 
+namespace {
+// Started from the desktop menu (--user-data): the files go to the user's data folder.
+bool user_data_folder_wanted = false;
+}  // namespace
+
 // The game's own options; anything else is refused before a window opens.
 bool read_command_line(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -492,10 +499,12 @@ bool read_command_line(int argc, char** argv) {
       ++i;
     } else if (option == "--level" && has_value && choose_computer_level(argv[i + 1])) {
       ++i;
+    } else if (option == "--user-data") {
+      user_data_folder_wanted = true;
     } else {
       std::fprintf(stderr,
                    "cannonix: %s is not understood\n"
-                   "usage: cannonix [--computer 1|2|both] [--level easy|fair|sharp]\n",
+                   "usage: cannonix [--computer 1|2|both] [--level easy|fair|sharp] [--user-data]\n",
                    option.c_str());
       return false;
     }
@@ -505,12 +514,14 @@ bool read_command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (!read_command_line(argc, argv)) return 2;
+  if (user_data_folder_wanted) enter_user_data_folder();
   // The window's own pixels, updated rectangle by rectangle: a blinking
   // cursor or a moving pointer then costs little, with or without a
   // graphics processor. Overriding, because an environment variable would
   // otherwise win, and a software GL path costs several times the processor
   // time and memory.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  set_window_class();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());
     return 1;
