@@ -119,9 +119,9 @@ TEST(script_language, after_delays_one_output_or_check_command) {
   EXPECT_FALSE(is_input_command(screen));
   EXPECT_EQ(parse("after 2 expect 1 1 Angle")[0].text, "Angle");
   EXPECT_LT(parse("screen now.png")[0].after_seconds, 0);
-  for (const char* line : {"after", "after 1", "after 1 ", "after x text t", "after -1 text t", "after 1 key a",
-                           "after 1 type ab", "after 1 wait 2", "after 1 # nothing", "after 1 after 1 text t",
-                           "after 1 bogus"}) {
+  for (const char* line :
+       {"after", "after 1", "after 1 ", "after x text t", "after -1 text t", "after 1 key a", "after 1 type ab",
+        "after 1 wait 2", "after 1 # nothing", "after 1 after 1 text t", "after 1 bogus"}) {
     EXPECT_FALSE(error_of(line).empty()) << line;
   }
 }
