@@ -9,6 +9,12 @@
 #include "core/game_state.h"
 #include "platform/devices.h"
 
+namespace {
+bool waiting_for_answer = false;
+}  // namespace
+
+bool yes_no_question_waiting() { return waiting_for_answer; }
+
 bool ask_yes_no(const yes_no_question& question) {
   if (demonstration_running()) {
     delay(demonstration_reading_pause);
@@ -20,6 +26,7 @@ bool ask_yes_no(const yes_no_question& question) {
     return question.demonstration_says_yes;
   }
   const bool clicks_answer = question.yes_column != 0;
+  waiting_for_answer = true;
   for (;;) {
     wait_event();
     std::string answer = game.key_text;
@@ -27,8 +34,10 @@ bool ask_yes_no(const yes_no_question& question) {
       answer = click_answer(question.yes_column, question.no_column);
       if (question.click_sets_key_text) game.key_text = answer;
     }
-    if (answer == "y") return true;
-    if (answer == "n") return false;
+    if (answer == "y" || answer == "n") {
+      waiting_for_answer = false;
+      return answer == "y";
+    }
     if (question.escape_ends_program && game.key_code == key::escape) shut_down();
   }
 }

@@ -8,6 +8,8 @@
 #include "console/mouse.h"
 #include "console/yes_no.h"
 #include "console_fixture.h"
+#include "flow/state_dump.h"
+#include "hosts/headless/headless.h"
 #include "platform/display.h"
 
 namespace {
@@ -69,6 +71,19 @@ TEST_F(yes_no, esc_ends_the_program_only_where_the_prompt_says_so) {
   question.escape_ends_program = true;
   script({"key Esc"});
   EXPECT_EXIT(ask_yes_no(question), testing::ExitedWithCode(0), "");
+}
+
+bool seen_waiting = false;
+
+TEST_F(yes_no, says_while_it_waits_for_an_answer_and_only_then) {
+  // The `state` command runs inside the wait: its writer looks at the question.
+  headless_set_state_writer([](std::FILE*) { seen_waiting = yes_no_question_waiting(); });
+  EXPECT_FALSE(yes_no_question_waiting());
+  script({"key x", "state /dev/null", "key n"});
+  EXPECT_FALSE(ask_yes_no(yes_no_question{}));
+  EXPECT_TRUE(seen_waiting);
+  EXPECT_FALSE(yes_no_question_waiting());
+  headless_set_state_writer(write_state_dump);
 }
 
 }  // namespace

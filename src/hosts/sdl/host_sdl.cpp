@@ -22,6 +22,7 @@
 #include "hosts/common/window_pointer.h"
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/desktop_id.h"
+#include "hosts/sdl/gamepad.h"
 #include "hosts/sdl/key_translation.h"
 #include "platform/cp437_utf8.h"
 #include "platform/devices.h"
@@ -200,7 +201,7 @@ double next_due(double now) {
     const double phase_end = (std::floor(now / cursor_blink_phase) + 1) * cursor_blink_phase;
     due = std::min(due, phase_end);
   }
-  return due;
+  return std::min(due, gamepad_next_due(now));
 }
 
 // ---- keyboard ----
@@ -329,7 +330,9 @@ void handle(const SDL_Event& event) {
     case SDL_MOUSEMOTION: pointer_motion(event.motion); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: button_changed(event.button); break;
-    default: break;
+    default:
+      if (gamepad_handle(event, now_seconds())) sdl.input_arrived = true;
+      break;
   }
 }
 
@@ -340,8 +343,10 @@ void pump_events() {
     pointer_window_position(sdl.canvas.fit, x, y);
     warp_desktop_pointer(x, y);
   }
+  gamepad_poll();
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(event);
+  if (gamepad_repeat(now_seconds())) sdl.input_arrived = true;
   pointer_batch_ends(sdl.pointer);
   close_audio_when_idle(now_seconds());
 }
@@ -534,6 +539,7 @@ int main(int argc, char** argv) {
     SDL_Quit();
     return 1;
   }
+  gamepad_start();
   SDL_StartTextInput();
   run_program();
 }
