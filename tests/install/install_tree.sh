@@ -62,18 +62,22 @@ done
 grep -q -- "--user-data" "$work/cannonix.txt" || fail "cannonix.6 does not describe --user-data"
 grep -q "GAMEPAD" "$work/cannonix.txt" || fail "cannonix.6 does not describe the gamepad"
 
-# The menu's command line, with the installed path moved into DESTDIR.
-exec_line="$(sed -n 's/^Exec=//p' "$desktop")"
-read -r -a command <<<"$exec_line"
-[ "${command[0]}" = "$prefix/bin/cannonix" ] || fail "the menu starts ${command[0]}, not the installed program"
-[ "${command[1]:-}" = "--user-data" ] || fail "the menu does not pass --user-data"
-command[0]="$dest${command[0]}"
+# The menu's command lines, the entry's and its action's.
+exec_lines=()
+while IFS= read -r line; do exec_lines+=("$line"); done < <(sed -n 's/^Exec=//p' "$desktop")
+[ "${exec_lines[0]:-}" = "$prefix/bin/cannonix --user-data" ] || fail "the menu starts '${exec_lines[0]:-}'"
+[ "${exec_lines[1]:-}" = "$prefix/bin/cannonix --user-data --computer 2" ] ||
+  fail "the action does not start the game against the computer: '${exec_lines[1]:-}'"
 
 start_xvfb
-# start_from_menu HOME [XDG_DATA_HOME]: title, configuration (Enter writes
-# the settings), then Esc on the names screen ends the program.
+# start_from_menu EXEC_LINE HOME [XDG_DATA_HOME]: the installed program
+# (its path moved into DESTDIR) through the title and the configuration
+# (Enter writes the settings); Esc on the names screen ends it.
 start_from_menu() {
-  local home="$1" data="${2:-}" started="$work/started_in"
+  local command
+  read -r -a command <<<"$1"
+  command[0]="$dest${command[0]}"
+  local home="$2" data="${3:-}" started="$work/started_in"
   mkdir -p "$started"
   local environment=(HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin SDL_AUDIODRIVER=dummy)
   [ -n "$data" ] && environment+=(XDG_DATA_HOME="$data")
@@ -105,11 +109,11 @@ start_from_menu() {
 
 home="$work/home"
 mkdir "$home"
-start_from_menu "$home"
+start_from_menu "${exec_lines[0]}" "$home"
 folder="$home/.local/share/cannonix"
 [ -f "$folder/Cannonix.CFG" ] || fail "no Cannonix.CFG in ~/.local/share/cannonix/: $(cd "$home" && find . | tr '\n' ' ')"
 [ "$(stat -c %a "$folder")" = 700 ] || fail "the data folder is not private to the user"
 
-start_from_menu "$home" "$home/elsewhere/data"
+start_from_menu "${exec_lines[1]}" "$home" "$home/elsewhere/data"
 [ -f "$home/elsewhere/data/cannonix/Cannonix.CFG" ] || fail "XDG_DATA_HOME is not followed"
 echo "install tree: ok (files, validators, manual pages, the menu's start into the data folder)"
