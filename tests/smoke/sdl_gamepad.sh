@@ -20,8 +20,11 @@ game_pid=""
 [ -f "$work/Cannonix.CFG" ] || fail "A did not accept the configuration"
 value() { sed -n "s/^$1=//p" "$work/state.txt"; }
 [ "$(value player_name.1)" = Ann ] || fail "the names were not typed"
-[ "$(value angle.1)" = 72 ] || fail "the d-pad did not aim: angle $(value angle.1)"
-[ "$(value speed.1)" = 302 ] || fail "the d-pad did not set the speed: $(value speed.1)"
-[ "$(value game_speed)" = 51 ] || fail "the right shoulder did not speed the game up: $(value game_speed)"
-[ "$(value men_left.1)" -lt 100 ] || fail "A did not fire"
+# Either side may open the set (the window host draws it by lot).
+shooter=1
+[ "$(value angle.2)" = 72 ] && shooter=2
+[ "$(value angle.$shooter)" = 72 ] || fail "the d-pad did not aim"
+[ "$(value speed.$shooter)" = 302 ] || fail "the d-pad did not set the speed"
+[ "$(value game_speed)" = 51 ] || fail "the right shoulder did not speed the game up"
+[ "$(value men_left.$shooter)" -lt 100 ] || fail "A did not fire"
 echo "a gamepad played the window host: ok"
