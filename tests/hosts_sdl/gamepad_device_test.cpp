@@ -14,6 +14,7 @@
 #include "hosts/headless/headless.h"
 #include "hosts/sdl/gamepad.h"
 #include "platform/devices.h"
+#include "support/virtual_pad.h"
 
 namespace {
 
@@ -41,15 +42,8 @@ class gamepad_device : public testing::Test {
     SDL_Quit();
   }
 
-  // A pad of the standard layout, as a driver would announce it.
   void plug_in() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Cannonix test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    const int index = plug_in_virtual_pad();
     ASSERT_GE(index, 0) << SDL_GetError();
     pad_ = SDL_JoystickOpen(index);
     ASSERT_NE(pad_, nullptr) << SDL_GetError();

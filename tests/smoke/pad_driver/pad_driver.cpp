@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "flow/state_dump.h"
+#include "support/virtual_pad.h"
 
 int cannonix_window_main(int argc, char** argv);
 
@@ -51,13 +52,7 @@ void type_on_the_keyboard(const char* name) {
 
 void play() {
   pause(std::chrono::milliseconds(1500));  // the window is open and the title shown
-  SDL_VirtualJoystickDesc desc{};
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = "Cannonix test pad";
-  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  const int index = plug_in_virtual_pad();
   pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
   if (pad == nullptr) {
     std::fprintf(stderr, "pad_driver: no virtual pad: %s\n", SDL_GetError());
