@@ -117,7 +117,7 @@ TEST_F(gamepad_device, held_directions_repeat_like_held_keys_and_a_held_a_does_n
   button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   button(SDL_CONTROLLER_BUTTON_A, true);
   pump(1);
-  EXPECT_EQ(keys(), (keys_t{enter, left}));  // in the order SDL reports the buttons
+  EXPECT_EQ(keys(), (keys_t{enter, left}));       // in the order SDL reports the buttons
   EXPECT_DOUBLE_EQ(gamepad_next_due(1.2), 1.21);  // polling comes before the repeat
   pump(1.49);
   EXPECT_TRUE(keys().empty());

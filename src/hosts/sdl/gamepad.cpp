@@ -48,7 +48,8 @@ void open(int device_index) {
   for (const open_pad& pad : pads) {
     if (pad.id == id) return;  // announced twice: at the start and by its own event
   }
-  if (SDL_GameController* controller = SDL_GameControllerOpen(device_index)) pads.push_back(open_pad{controller, id, {}});
+  if (SDL_GameController* controller = SDL_GameControllerOpen(device_index))
+    pads.push_back(open_pad{controller, id, {}});
 }
 
 void close(SDL_JoystickID id) {
@@ -107,8 +108,8 @@ bool gamepad_repeat(double now) {
     pushed = push(h.button) || pushed;
     // Woken late (a long wait of the program): the repeats go on from now
     // instead of coming in a burst.
-    h.next_repeat = now - h.next_repeat > pad_repeat_interval ? now + pad_repeat_interval
-                                                              : h.next_repeat + pad_repeat_interval;
+    h.next_repeat =
+        now - h.next_repeat > pad_repeat_interval ? now + pad_repeat_interval : h.next_repeat + pad_repeat_interval;
   }
   return pushed;
 }

@@ -21,7 +21,8 @@ pad_key key_of_button(SDL_GameControllerButton button, bool yes_no_question) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return extended(pc_scan::right);
     case SDL_CONTROLLER_BUTTON_A: return yes_no_question ? typed('y') : ordinary(13, pc_scan::enter);
     case SDL_CONTROLLER_BUTTON_B: return yes_no_question ? typed('n') : ordinary(27, pc_scan::escape);
-    case SDL_CONTROLLER_BUTTON_X: return extended(pc_scan::f1 + 1);  // F2: a new battlefield
+    case SDL_CONTROLLER_BUTTON_X:
+      return extended(pc_scan::f1 + 1);  // F2: a new battlefield
     // The two screens a pad cannot leave otherwise: Tab moves between the
     // configuration's boxes, F10 leaves the scoresheet.
     case SDL_CONTROLLER_BUTTON_Y: return ordinary(9, pc_scan::tab);
@@ -54,7 +55,9 @@ int stick_direction(int axis_value, int held_direction) {
 
 SDL_GameControllerButton stick_button(SDL_GameControllerAxis axis, int direction) {
   if (direction == 0) return SDL_CONTROLLER_BUTTON_INVALID;
-  if (axis == SDL_CONTROLLER_AXIS_LEFTX) return direction < 0 ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
-  if (axis == SDL_CONTROLLER_AXIS_LEFTY) return direction < 0 ? SDL_CONTROLLER_BUTTON_DPAD_UP : SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+  if (axis == SDL_CONTROLLER_AXIS_LEFTX)
+    return direction < 0 ? SDL_CONTROLLER_BUTTON_DPAD_LEFT : SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+  if (axis == SDL_CONTROLLER_AXIS_LEFTY)
+    return direction < 0 ? SDL_CONTROLLER_BUTTON_DPAD_UP : SDL_CONTROLLER_BUTTON_DPAD_DOWN;
   return SDL_CONTROLLER_BUTTON_INVALID;
 }

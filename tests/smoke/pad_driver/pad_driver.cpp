@@ -63,13 +63,13 @@ void play() {
   press(SDL_CONTROLLER_BUTTON_A);  // configuration: Enter accepts and writes it
   type_on_the_keyboard("Ann");
   type_on_the_keyboard("Ben");
-  press(SDL_CONTROLLER_BUTTON_DPAD_LEFT, 3);        // angle 72
-  press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);           // the speed
-  press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2);       // speed 302
-  press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);       // game speed 51
-  press(SDL_CONTROLLER_BUTTON_A);                   // fire
-  pause(std::chrono::milliseconds(4000));           // the shell's flight
-  press(SDL_CONTROLLER_BUTTON_B);                   // Esc ends the set
+  press(SDL_CONTROLLER_BUTTON_DPAD_LEFT, 3);   // angle 72
+  press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);      // the speed
+  press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2);  // speed 302
+  press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);  // game speed 51
+  press(SDL_CONTROLLER_BUTTON_A);              // fire
+  pause(std::chrono::milliseconds(4000));      // the shell's flight
+  press(SDL_CONTROLLER_BUTTON_B);              // Esc ends the set
   // "Do you wish to play another set?": B answers n and the program ends.
   SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_B, 1);
 }
