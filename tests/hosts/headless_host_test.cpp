@@ -180,8 +180,8 @@ TEST_F(headless_host, an_after_command_runs_inside_the_programs_wait_at_its_mome
   EXPECT_DOUBLE_EQ(host_now(), 2.5);
   print_text(" after");
   host_wait_until(3.5);
-  EXPECT_EQ(contents(early).substr(0, 6), "Before");
-  EXPECT_EQ(contents(late).substr(0, 12), "Before after");
+  EXPECT_EQ(read_bytes(early).substr(0, 6), "Before");
+  EXPECT_EQ(read_bytes(late).substr(0, 12), "Before after");
   headless_finish_script();
   EXPECT_FALSE(fs::exists(never)) << "its moment never came";
 }

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "hosts/sdl/data_folder.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -35,10 +34,8 @@ TEST(data_folder, lies_where_the_environment_says) {
 }
 
 TEST(data_folder, is_made_with_its_parents_and_left_alone_when_it_exists) {
-  const std::string base = testing::TempDir() + "cannonix_data_folder_test";
-  std::remove((base + "/share/cannonix").c_str());
-  std::remove((base + "/share").c_str());
-  std::remove(base.c_str());
+  const scratch_directory scratch;
+  const std::string base = scratch.path().string() + "/home";
   ASSERT_EQ(mkdir(base.c_str(), 0755), 0);
   const std::string folder = base + "/share/cannonix";
   std::string problem;
@@ -54,17 +51,12 @@ TEST(data_folder, is_made_with_its_parents_and_left_alone_when_it_exists) {
 
   // A file where a folder should be is reported, whether last or on the way.
   const std::string file = folder + "/Cannonix.CFG";
-  std::ofstream(file) << "EGA\n";
+  write_bytes(file, "EGA\r\n");
   EXPECT_FALSE(make_folder_path(file, problem));
   EXPECT_NE(problem.find("not a folder"), std::string::npos) << problem;
   EXPECT_FALSE(make_folder_path(file + "/deeper", problem));
   EXPECT_NE(problem.find("cannot make"), std::string::npos) << problem;
   EXPECT_FALSE(make_folder_path("", problem));
-
-  std::remove(file.c_str());
-  std::remove(folder.c_str());
-  std::remove((base + "/share").c_str());
-  std::remove(base.c_str());
 }
 
 }  // namespace
