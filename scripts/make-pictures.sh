@@ -103,6 +103,9 @@ for size in (16, 32, 48, 64, 128, 256):
     # Whole steps up stay sharp pixels; steps down average them.
     resample = Image.NEAREST if size >= 128 else Image.BOX
     scene.resize((size, size), resample).save(f"{out}/cannonix-{size}.png", optimize=True)
+# The screenshots as small as a PNG of them gets, for the README; the same pixels.
+for name in ("title", "configuration", "battle", "round-statistics", "scoresheet"):
+    Image.open(f"{out}/{name}.png").convert("RGB").save(f"{out}/{name}.png", optimize=True)
 PY
 
 screenshots=(title configuration battle round-statistics scoresheet)
