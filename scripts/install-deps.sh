@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on a Debian machine, once.
+# Installs what the build and the tests need on a Debian machine, once, and
+# the packages named on the command line besides (scripts/fuzz.sh adds clang).
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev python3 xvfb xauth xdotool
-          clang-format git dpkg-dev lintian desktop-file-utils appstream man-db python3-pil)
+          clang-format git dpkg-dev lintian desktop-file-utils appstream man-db python3-pil "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
