@@ -7,9 +7,10 @@
 # peak memory, and close to exit. Prints min / median / max over the repeats
 # and the game's median as a ratio to the floor's.
 #
-# Usage: bash bench/window_kit.sh [--repeats N] [--quick] [--game PATH] [--build DIR]
+# Usage: bash bench/window_kit.sh [--repeats N] [--quick] [--game PATH] [--build DIR] [--keep DIR]
 #   --quick      one repeat, short idle spans, few keys, one flight (the CI smoke)
 #   --game PATH  the cannonix binary to measure (default: BUILD/cannonix)
+#   --keep DIR   leave the raw readings there
 # Flight lengths need perf's user probes (package linux-perf, root); without
 # them those rows are left out.
 set -euo pipefail
@@ -20,12 +21,14 @@ idle=3
 keys=20
 flights="50,99,1"
 game=""
+keep=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --repeats) repeats="$2"; shift 2 ;;
     --quick) repeats=1; idle=0.5; keys=4; flights="99"; shift ;;
     --game) game="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
+    --keep) keep="$2"; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -41,6 +44,7 @@ probes=""
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   [ -n "$probes" ] && perf probe -q -d 'cxbench:*' 2>/dev/null
+  [ -n "$keep" ] && mkdir -p "$keep" && cp -r "$work"/. "$keep"/
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -71,7 +75,8 @@ for run in $(seq "$repeats"); do
   set -- "$probe" --plan game --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" --flights "$flights" \
     --timeline "$work/timeline.$run" -- "$game"
   if [ -n "$probes" ]; then
-    perf record -q -k CLOCK_MONOTONIC -e 'cxbench:*' -o "$work/perf.$run" -- "$@" > "$work/game.$run" || echo "game run $run failed" >&2
+    # System-wide: a probe hit in the game, a child of the probe, is never lost.
+    perf record -q -a -k CLOCK_MONOTONIC -e 'cxbench:*' -o "$work/perf.$run" -- "$@" > "$work/game.$run" || echo "game run $run failed" >&2
     perf script -i "$work/perf.$run" -F time,event 2>/dev/null > "$work/probes.$run"
   else
     "$@" > "$work/game.$run" || echo "game run $run failed" >&2

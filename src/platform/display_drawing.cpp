@@ -147,33 +147,33 @@ void paint(double x, double y, int fill, int border) {
     std::fill(visit_mark.begin(), visit_mark.end(), std::uint8_t{0});
     this_fill = 1;
   }
-  auto open = [&](long px, long py) {
-    const std::size_t at = index_of(px, py);
-    return visit_mark[at] != this_fill && video.pixels[at] != border;
-  };
+  std::uint8_t* const pixels = video.pixels.data();
+  std::uint8_t* const marks = visit_mark.data();
+  const std::uint8_t mark = this_fill;
+  const auto wall = static_cast<std::uint8_t>(border);
+  auto open = [=](std::size_t at) { return marks[at] != mark && pixels[at] != wall; };
   static std::vector<std::pair<long, long>> seeds;
   seeds.clear();
   seeds.emplace_back(start_x, start_y);
   while (!seeds.empty()) {
     const auto [seed_x, py] = seeds.back();
     seeds.pop_back();
-    if (!open(seed_x, py)) continue;
-    long left = seed_x;
-    while (left > video.view_x1 && open(left - 1, py)) --left;
-    long right = seed_x;
-    while (right < video.view_x2 && open(right + 1, py)) ++right;
     const std::size_t row = index_of(0, py);
-    std::fill(visit_mark.begin() + static_cast<long>(row) + left,
-              visit_mark.begin() + static_cast<long>(row) + right + 1, this_fill);
-    std::fill(video.pixels.begin() + static_cast<long>(row) + left,
-              video.pixels.begin() + static_cast<long>(row) + right + 1, static_cast<std::uint8_t>(fill));
+    if (!open(row + static_cast<std::size_t>(seed_x))) continue;
+    long left = seed_x;
+    while (left > video.view_x1 && open(row + static_cast<std::size_t>(left - 1))) --left;
+    long right = seed_x;
+    while (right < video.view_x2 && open(row + static_cast<std::size_t>(right + 1))) ++right;
+    std::fill(marks + row + left, marks + row + right + 1, mark);
+    std::fill(pixels + row + left, pixels + row + right + 1, static_cast<std::uint8_t>(fill));
     mark_changed(static_cast<int>(left), static_cast<int>(py), static_cast<int>(right), static_cast<int>(py));
     // One seed for each open run of the rows above and below.
     for (const long ny : {py - 1, py + 1}) {
       if (ny < video.view_y1 || ny > video.view_y2) continue;
+      const std::size_t next_row = index_of(0, ny);
       bool in_run = false;
       for (long px = left; px <= right; ++px) {
-        const bool here = open(px, ny);
+        const bool here = open(next_row + static_cast<std::size_t>(px));
         if (here && !in_run) seeds.emplace_back(px, ny);
         in_run = here;
       }

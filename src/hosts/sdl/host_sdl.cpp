@@ -50,7 +50,8 @@ struct window_host {
   std::uint64_t frame_rendered = ~std::uint64_t{0};
   int frame_w = 0, frame_h = 0;
   std::vector<std::uint32_t> pixels_on, pixels_off;
-  pixel_rect unshown;  // frame pixels rendered anew since the last present
+  pixel_rect unshown;        // frame pixels rendered anew since the last present
+  pixel_rect off_unrendered;  // frame pixels the cursor-off phase has still to catch up on
   bool cursor_blinks = false;
   pixel_rect cursor_box;             // where the two phases differ
   std::vector<std::uint32_t> shown;  // the frame the window shows
@@ -104,11 +105,20 @@ void render_if_changed() {
     sdl.unshown = pixel_rect{0, 0, sdl.frame_w, sdl.frame_h};
   }
   render_frame_area(sdl.pixels_on, area, true);
-  render_frame_area(sdl.pixels_off, area, false);
+  sdl.off_unrendered = rect_union(sdl.off_unrendered, pixel_rect_of(area));
   const frame_rect cursor = cursor_area();
   sdl.cursor_box = pixel_rect_of(cursor);
   sdl.cursor_blinks = !cursor.empty();
   sdl.unshown = rect_union(sdl.unshown, pixel_rect_of(area));
+}
+
+// The cursor-off phase catches up on what changed: after the picture went
+// up, unless it is the phase to show.
+void render_off_phase() {
+  if (sdl.off_unrendered.empty()) return;
+  const pixel_rect& r = sdl.off_unrendered;
+  render_frame_area(sdl.pixels_off, frame_rect{r.x, r.y, r.w, r.h}, false);
+  sdl.off_unrendered = pixel_rect{};
 }
 
 bool cursor_phase(double now) {
@@ -143,11 +153,12 @@ void present(double now) {
     canvas_resize(sdl.canvas, surface->w, surface->h);
     sdl.repaint_all = true;
   }
+  if (!cursor_phase(now)) render_off_phase();
   const std::vector<std::uint32_t>& frame = frame_to_show(now);
   pixel_rect changed;
-  if (sdl.repaint_all || sdl.shown.size() != frame.size()) {
+  const bool whole = sdl.repaint_all || sdl.shown.size() != frame.size();
+  if (whole) {
     changed = pixel_rect{0, 0, sdl.canvas.width, sdl.canvas.height};
-    sdl.shown = frame;
   } else {
     // Only what was rendered anew, and the cursor's cell when its phase
     // turned, can differ from what the window shows.
@@ -179,6 +190,9 @@ void present(double now) {
       SDL_UpdateWindowSurfaceRects(sdl.window, &area, 1);
     }
   }
+  // What only later presents need comes after the picture is on its way.
+  if (whole) sdl.shown = frame;
+  render_off_phase();
   sdl.shown_version = sdl.frame_rendered;
   sdl.shown_phase = cursor_phase(now);
   sdl.repaint_all = false;
