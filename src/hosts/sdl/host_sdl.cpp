@@ -50,7 +50,7 @@ struct window_host {
   std::uint64_t frame_rendered = ~std::uint64_t{0};
   int frame_w = 0, frame_h = 0;
   std::vector<std::uint32_t> pixels_on, pixels_off;
-  pixel_rect unshown;        // frame pixels rendered anew since the last present
+  pixel_rect unshown;         // frame pixels rendered anew since the last present
   pixel_rect off_unrendered;  // frame pixels the cursor-off phase has still to catch up on
   bool cursor_blinks = false;
   pixel_rect cursor_box;             // where the two phases differ
