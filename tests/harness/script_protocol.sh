@@ -27,6 +27,11 @@ grep -q "virtual time" "$work/err" || fail "no message for the time limit"
 # A malformed script and unknown options are refused before the program runs.
 run 3 "press Enter"
 run 3 "" --bogus
+# Also a fault on the last line of a long script, though the file is read
+# as the program goes: nothing runs, the message names the line.
+run 3 "$(printf 'echo ran\n'; for _ in $(seq 500); do printf 'key Space\n'; done; printf 'press Enter\n')"
+grep -q "script line 502" "$work/err" || fail "the late fault does not name its line"
+! grep -q "ran" "$work/out" || fail "the script ran before its fault was found"
 
 # --dir, --clock and --seed: files land in DIR, the clock starts as given.
 mkdir -p "$work/game"

@@ -30,6 +30,10 @@ void headless_add_script_line(const std::string& line);
 void headless_add_script(const std::vector<std::string>& lines);
 // Reads further commands from standard input, one at a time when needed.
 void headless_read_script_from_stdin();
+// The same from a file, after a first reading that checks every line (a
+// faulty one ends the run with exit code 3, naming it). False when the file
+// cannot be read.
+bool headless_read_script_file(const std::string& path);
 
 // What happens when the program needs input and the script is used up:
 // in the harness the program ends through its exit (code 0); in the tests

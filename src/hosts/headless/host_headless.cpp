@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <string>
@@ -35,6 +36,10 @@ struct headless_host {
   std::deque<script_command> script;
   int lines_read = 0;
   bool from_stdin = false;
+  // A script file is read a line at a time as it is needed, like standard
+  // input, so that a long script takes no memory for its commands.
+  std::ifstream script_file;
+  std::istream* script_source = nullptr;  // standard input or the file; nullptr once used up
   bool end_when_used_up = false;
   bool finishing = false;
   std::vector<played_tone> tones;
@@ -72,16 +77,19 @@ void add_line(const std::string& line) {
   std::vector<script_command> commands;
   std::string error;
   if (!parse_script_line(line, host.lines_read, commands, error)) script_error(host.lines_read, error);
-  for (const script_command& command : commands) host.tone_listings_left += command.kind == script_kind::tones;
+  if (host.script_source != &host.script_file) {
+    for (const script_command& command : commands) host.tone_listings_left += command.kind == script_kind::tones;
+  }
   host.script.insert(host.script.end(), commands.begin(), commands.end());
 }
 
 // The next command, reading one more line from standard input only when the
 // queue is empty; nullptr when the script is used up.
 script_command* next_command() {
-  while (host.script.empty() && host.from_stdin) {
+  while (host.script.empty() && host.script_source != nullptr) {
     std::string line;
-    if (!std::getline(std::cin, line)) {
+    if (!std::getline(*host.script_source, line)) {
+      host.script_source = nullptr;
       host.from_stdin = false;
       break;
     }
@@ -397,7 +405,30 @@ void headless_add_script(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) add_line(line);
 }
 
-void headless_read_script_from_stdin() { host.from_stdin = true; }
+void headless_read_script_from_stdin() {
+  host.from_stdin = true;
+  host.script_source = &std::cin;
+}
+
+bool headless_read_script_file(const std::string& path) {
+  // A first reading checks every line, so that a script with a fault stops
+  // before the program runs, and counts the listings of tones it asks for.
+  std::ifstream check(path, std::ios::binary);
+  if (!check) return false;
+  std::string line;
+  int number = host.lines_read;
+  std::vector<script_command> commands;
+  std::string error;
+  while (std::getline(check, line)) {
+    commands.clear();
+    if (!parse_script_line(line, ++number, commands, error)) script_error(number, error);
+    for (const script_command& command : commands) host.tone_listings_left += command.kind == script_kind::tones;
+  }
+  host.script_file.open(path, std::ios::binary);
+  if (!host.script_file) return false;
+  host.script_source = &host.script_file;
+  return true;
+}
 
 void headless_set_end_when_script_used_up(bool end_program) { host.end_when_used_up = end_program; }
 

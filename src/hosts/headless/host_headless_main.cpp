@@ -98,10 +98,7 @@ int main(int argc, char** argv) {
   if (script_path == "-") {
     headless_read_script_from_stdin();
   } else {
-    std::ifstream in(script_path, std::ios::binary);
-    if (!in) usage("cannot read " + script_path);
-    std::string line;
-    while (std::getline(in, line)) headless_add_script_line(line);
+    if (!headless_read_script_file(script_path)) usage("cannot read " + script_path);
   }
   if (!directory.empty() && chdir(directory.c_str()) != 0) {
     usage("cannot enter " + directory + ": " + std::strerror(errno));
