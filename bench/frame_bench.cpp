@@ -9,6 +9,7 @@
 #include "battle/scene.h"
 #include "core/game_state.h"
 #include "flow/main_flow.h"
+#include "hosts/common/window_canvas.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -71,6 +72,23 @@ void build_vga_scene(benchmark::State& state) {
   for (auto _ : state) build_scene();
 }
 BENCHMARK(build_vga_scene)->Unit(benchmark::kMillisecond);
+
+// A whole window painted from a VGA frame (a flash repaints it all): at a
+// whole multiple, and at sizes that need the smooth step.
+void paint_whole_window(benchmark::State& state) {
+  prepare_battlefield(12);
+  build_scene();
+  std::vector<std::uint32_t> pixels;
+  render_frame(pixels, true);
+  window_canvas canvas;
+  canvas_resize(canvas, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const pixel_rect all{0, 0, canvas.width, canvas.height};
+  for (auto _ : state) {
+    canvas_paint(canvas, all, pixels, 640, 480);
+    benchmark::DoNotOptimize(canvas.pixels.data());
+  }
+}
+BENCHMARK(paint_whole_window)->Args({1280, 960})->Args({1100, 900})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

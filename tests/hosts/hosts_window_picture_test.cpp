@@ -1,7 +1,8 @@
-// How the window shows the picture: 4:3 at whole multiples where there is
-// room, partial repaints that match full ones, the pointer over it all.
+// How the window shows the picture: the largest 4:3 area, sharp at every
+// size, partial repaints that match full ones, the pointer over it all.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -11,15 +12,15 @@
 
 namespace {
 
-TEST(window_picture, the_picture_is_4_by_3_and_whole_multiples_where_they_fit) {
+TEST(window_picture, the_picture_fills_the_largest_4_by_3_area_of_the_window) {
   const struct {
     int window_w, window_h;
     fit_rect fit;
   } cases[] = {
-      {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},
-      {1300, 1000, {10, 20, 1280, 960}},  {1920, 1080, {320, 60, 1280, 960}},
-      {2560, 1440, {320, 0, 1920, 1440}}, {800, 400, {133, 0, 533, 399}},
-      {400, 600, {0, 150, 400, 300}},
+      {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},   {1100, 900, {0, 37, 1100, 825}},
+      {1300, 1000, {0, 12, 1300, 975}},   {1920, 1080, {240, 0, 1440, 1080}}, {1280, 1024, {0, 32, 1280, 960}},
+      {2560, 1440, {320, 0, 1920, 1440}}, {800, 400, {133, 0, 533, 400}},   {400, 600, {0, 150, 400, 300}},
+      {1001, 751, {0, 0, 1001, 750}},     {320, 240, {0, 0, 320, 240}},     {1, 1, {0, 0, 1, 1}},
   };
   for (const auto& c : cases) {
     const fit_rect f = fit_picture(c.window_w, c.window_h);
@@ -60,23 +61,67 @@ std::vector<std::uint32_t> pattern(int width, int height, std::uint32_t seed) {
   return pixels;
 }
 
-TEST(window_picture, every_window_pixel_shows_the_frame_pixel_under_it) {
+std::uint32_t canvas_at(const window_canvas& canvas, int x, int y) {
+  return canvas.pixels[static_cast<std::size_t>(y) * canvas.width + x];
+}
+
+TEST(window_picture, at_whole_multiples_every_frame_pixel_is_a_sharp_block) {
   window_canvas canvas;
-  canvas_resize(canvas, 1300, 1000);
-  const std::vector<std::uint32_t> frame = pattern(640, 400, 1);
-  canvas_paint(canvas, pixel_rect{0, 0, 1300, 1000}, frame, 640, 400);
-  for (int y = 0; y < 1000; y += 3) {
+  canvas_resize(canvas, 1300, 960);  // 2 x 2 blocks, black bars left and right
+  const std::vector<std::uint32_t> frame = pattern(640, 480, 1);
+  canvas_paint(canvas, pixel_rect{0, 0, 1300, 960}, frame, 640, 480);
+  for (int y = 0; y < 960; y += 3) {
     for (int x = 0; x < 1300; x += 5) {
-      const std::uint32_t shown = canvas.pixels[static_cast<std::size_t>(y) * 1300 + x];
-      const bool inside = x >= 10 && x < 1290 && y >= 20 && y < 980;
-      const std::uint32_t expected = inside ? frame[((y - 20) * 400 / 960) * 640 + (x - 10) / 2] : 0;
-      ASSERT_EQ(shown, expected) << x << "," << y;
+      const bool inside = x >= 10 && x < 1290;
+      const std::uint32_t expected = inside ? frame[(y / 2) * 640 + (x - 10) / 2] : 0;
+      ASSERT_EQ(canvas_at(canvas, x, y), expected) << x << "," << y;
     }
   }
 }
 
+// At sizes between whole multiples a step from black to white is at most
+// two window pixels soft, and every frame column shows equally wide.
+TEST(window_picture, at_odd_sizes_edges_stay_sharp_and_columns_even) {
+  for (const auto& [window_w, window_h] : {std::pair{1100, 900}, std::pair{1300, 1000}, std::pair{1920, 1080},
+                                            std::pair{900, 700}, std::pair{700, 525}}) {
+    SCOPED_TRACE(testing::Message() << window_w << "x" << window_h);
+    window_canvas canvas;
+    canvas_resize(canvas, window_w, window_h);
+    const fit_rect fit = canvas.fit;
+    // One frame row of alternating black and white columns, repeated.
+    std::vector<std::uint32_t> stripes(640 * 400);
+    for (std::size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 ? 0xFFFFFF : 0;
+    canvas_paint(canvas, pixel_rect{0, 0, window_w, window_h}, stripes, 640, 400);
+    const int y = fit.y + fit.h / 2;
+    // How much white each odd frame column puts into the row: the same for all.
+    const double width = fit.w / 640.0;
+    for (int column = 1; column < 639; column += 2) {
+      // From the middle of the black column before to the middle of the one after.
+      double white = 0;
+      const int from = fit.x + static_cast<int>(std::lround((column - 0.5) * width));
+      const int to = fit.x + static_cast<int>(std::lround((column + 1.5) * width));
+      for (int x = from; x < to; ++x) white += (canvas_at(canvas, x, y) & 0xFF) / 255.0;
+      ASSERT_NEAR(white, width, 0.25) << "column " << column;
+    }
+
+    // Half black, half white: the edge stands in the middle of the picture.
+    std::vector<std::uint32_t> halves(640 * 400);
+    for (std::size_t i = 0; i < halves.size(); ++i) halves[i] = i % 640 >= 320 ? 0xFFFFFF : 0;
+    canvas_paint(canvas, pixel_rect{0, 0, window_w, window_h}, halves, 640, 400);
+    int blended = 0, first_white = -1;
+    for (int x = fit.x; x < fit.x + fit.w; ++x) {
+      const std::uint32_t p = canvas_at(canvas, x, y);
+      if (p != 0 && p != 0xFFFFFF) ++blended;
+      if (p == 0xFFFFFF && first_white < 0) first_white = x;
+    }
+    EXPECT_LE(blended, 2);
+    EXPECT_NEAR(first_white, fit.x + fit.w / 2, 2);
+  }
+}
+
 TEST(window_picture, repainting_only_the_change_gives_the_full_picture) {
-  for (const auto& [window_w, window_h] : {std::pair{1280, 960}, std::pair{1000, 700}, std::pair{800, 600}}) {
+  for (const auto& [window_w, window_h] :
+       {std::pair{1280, 960}, std::pair{1000, 700}, std::pair{800, 600}, std::pair{1100, 900}, std::pair{500, 400}}) {
     for (const int frame_h : {350, 400, 480}) {
       const std::vector<std::uint32_t> before = pattern(640, frame_h, 3);
       std::vector<std::uint32_t> after = before;

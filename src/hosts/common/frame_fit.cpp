@@ -5,14 +5,15 @@
 
 fit_rect fit_picture(int window_width, int window_height) {
   fit_rect fit;
-  const int scale = std::min(window_width / 640, window_height / 480);
-  if (scale >= 1) {
-    fit.w = 640 * scale;
-    fit.h = 480 * scale;
+  // The largest 4:3 area: full width when the window is taller than 4:3,
+  // full height otherwise.
+  const std::int64_t width = std::max(window_width, 1), height = std::max(window_height, 1);
+  if (width * 3 <= height * 4) {
+    fit.w = static_cast<int>(width);
+    fit.h = static_cast<int>(std::max<std::int64_t>(1, width * 3 / 4));
   } else {
-    // Too small for the picture at full size: shrink it, keeping 4:3.
-    fit.w = std::max(1, std::min(window_width, window_height * 4 / 3));
-    fit.h = std::max(1, fit.w * 3 / 4);
+    fit.h = static_cast<int>(height);
+    fit.w = static_cast<int>(std::max<std::int64_t>(1, height * 4 / 3));
   }
   fit.x = (window_width - fit.w) / 2;
   fit.y = (window_height - fit.h) / 2;

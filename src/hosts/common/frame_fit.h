@@ -1,8 +1,8 @@
 // Where the picture sits in a window: always shown at 4:3 (640 x 350 and
 // 640 x 400 are stretched to the proportions of 640 x 480, as a monitor
-// showed them), in whole multiples of 640 x 480 when the window has room,
-// centred with black bars. Also the mapping between window pixels and the
-// mouse driver's coordinates.
+// showed them), as large as the window allows, centred with black bars
+// where the window's shape is not 4:3. Also the mapping between window
+// pixels and the mouse driver's coordinates.
 #pragma once
 
 struct fit_rect {

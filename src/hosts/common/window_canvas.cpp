@@ -1,6 +1,7 @@
 #include "hosts/common/window_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "hosts/common/pointer_arrow.h"
 
@@ -12,10 +13,64 @@ pixel_rect clip(const pixel_rect& r, int width, int height) {
   return pixel_rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-// First window offset that shows frame pixel `index`: the inverse of
-// window offset -> offset * frame_size / window_size, rounded down.
-int first_window_offset(int index, int frame_size, int window_size) {
-  return static_cast<int>((static_cast<long long>(index) * window_size + frame_size - 1) / frame_size);
+// The taps of one axis: `frame_size` pixels shown over `fit_size` window
+// pixels from `offset`, in a window `window_size` pixels long.
+std::vector<scale_tap> axis_taps(int window_size, int offset, int fit_size, int frame_size) {
+  std::vector<scale_tap> taps(static_cast<std::size_t>(std::max(window_size, 0)));
+  const int repeat = std::max(1, fit_size / frame_size);
+  const int repeated_size = frame_size * repeat;
+  const double step = static_cast<double>(repeated_size) / fit_size;
+  for (int i = 0; i < fit_size; ++i) {
+    const int at = offset + i;
+    if (at < 0 || at >= window_size) continue;
+    // The middle of the window pixel, in pixels of the repeated picture.
+    const double u = std::max(0.0, (i + 0.5) * step - 0.5);
+    const int first = std::min(static_cast<int>(u), repeated_size - 1);
+    const int second = std::min(first + 1, repeated_size - 1);
+    scale_tap& tap = taps[static_cast<std::size_t>(at)];
+    tap.a = first / repeat;
+    tap.b = second / repeat;
+    tap.weight = tap.a == tap.b ? 0 : static_cast<unsigned>(std::lround((u - first) * 256));
+    if (tap.weight == 0) tap.b = tap.a;
+    if (tap.weight >= 256) {
+      tap.a = tap.b;
+      tap.weight = 0;
+    }
+  }
+  return taps;
+}
+
+void update_taps(window_canvas& canvas, int frame_width, int frame_height) {
+  if (canvas.taps_frame_width == frame_width && canvas.taps_frame_height == frame_height &&
+      canvas.column_taps.size() == static_cast<std::size_t>(canvas.width) &&
+      canvas.row_taps.size() == static_cast<std::size_t>(canvas.height)) {
+    return;
+  }
+  canvas.column_taps = axis_taps(canvas.width, canvas.fit.x, canvas.fit.w, frame_width);
+  canvas.row_taps = axis_taps(canvas.height, canvas.fit.y, canvas.fit.h, frame_height);
+  canvas.taps_frame_width = frame_width;
+  canvas.taps_frame_height = frame_height;
+}
+
+// p mixed with q by weight / 256, each channel rounded.
+std::uint32_t mix(std::uint32_t p, std::uint32_t q, unsigned weight) {
+  if (weight == 0 || p == q) return p;
+  const unsigned keep = 256 - weight;
+  const std::uint32_t red_blue = ((p & 0xFF00FFu) * keep + (q & 0xFF00FFu) * weight + 0x800080u) >> 8 & 0xFF00FFu;
+  const std::uint32_t green = ((p & 0x00FF00u) * keep + (q & 0x00FF00u) * weight + 0x008000u) >> 8 & 0x00FF00u;
+  return red_blue | green;
+}
+
+// The window span [from, to) whose taps reach frame pixels [first, last] of one axis.
+void span_of(const std::vector<scale_tap>& taps, int first, int last, int& from, int& to) {
+  from = static_cast<int>(taps.size());
+  to = 0;
+  for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+    const scale_tap& tap = taps[static_cast<std::size_t>(i)];
+    if (tap.a < 0 || tap.b < first || tap.a > last) continue;
+    from = std::min(from, i);
+    to = i + 1;
+  }
 }
 
 }  // namespace
@@ -25,6 +80,8 @@ void canvas_resize(window_canvas& canvas, int width, int height) {
   canvas.height = std::max(height, 1);
   canvas.pixels.assign(static_cast<std::size_t>(canvas.width) * canvas.height, 0);
   canvas.fit = fit_picture(canvas.width, canvas.height);
+  canvas.column_taps.clear();
+  canvas.row_taps.clear();
 }
 
 pixel_rect frame_change(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after,
@@ -66,14 +123,13 @@ void frame_copy(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>
   }
 }
 
-pixel_rect window_area_of(const window_canvas& canvas, const pixel_rect& frame_area, int frame_width,
+pixel_rect window_area_of(window_canvas& canvas, const pixel_rect& frame_area, int frame_width,
                           int frame_height) {
   if (frame_area.empty()) return pixel_rect{};
-  const fit_rect& fit = canvas.fit;
-  const int x0 = fit.x + first_window_offset(frame_area.x, frame_width, fit.w);
-  const int x1 = fit.x + first_window_offset(frame_area.x + frame_area.w, frame_width, fit.w);
-  const int y0 = fit.y + first_window_offset(frame_area.y, frame_height, fit.h);
-  const int y1 = fit.y + first_window_offset(frame_area.y + frame_area.h, frame_height, fit.h);
+  update_taps(canvas, frame_width, frame_height);
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  span_of(canvas.column_taps, frame_area.x, frame_area.x + frame_area.w - 1, x0, x1);
+  span_of(canvas.row_taps, frame_area.y, frame_area.y + frame_area.h - 1, y0, y1);
   return clip(pixel_rect{x0, y0, x1 - x0, y1 - y0}, canvas.width, canvas.height);
 }
 
@@ -81,22 +137,33 @@ void canvas_paint(window_canvas& canvas, const pixel_rect& area, const std::vect
                   int frame_width, int frame_height) {
   const pixel_rect r = clip(area, canvas.width, canvas.height);
   if (r.empty()) return;
-  const fit_rect& fit = canvas.fit;
+  update_taps(canvas, frame_width, frame_height);
   const bool frame_complete = frame.size() >= static_cast<std::size_t>(frame_width) * frame_height;
-  std::vector<int> source_x(r.w);
-  for (int i = 0; i < r.w; ++i) {
-    const int offset = r.x + i - fit.x;
-    source_x[i] = offset >= 0 && offset < fit.w ? static_cast<int>(static_cast<long long>(offset) * frame_width / fit.w) : -1;
-  }
+  const scale_tap* columns = &canvas.column_taps[static_cast<std::size_t>(r.x)];
   for (int y = r.y; y < r.y + r.h; ++y) {
     std::uint32_t* out = &canvas.pixels[static_cast<std::size_t>(y) * canvas.width + r.x];
-    const int offset = y - fit.y;
-    if (!frame_complete || offset < 0 || offset >= fit.h) {
+    const scale_tap& row = canvas.row_taps[static_cast<std::size_t>(y)];
+    if (!frame_complete || row.a < 0) {
       std::fill(out, out + r.w, 0u);
       continue;
     }
-    const std::uint32_t* row = &frame[static_cast<std::size_t>(static_cast<long long>(offset) * frame_height / fit.h) * frame_width];
-    for (int i = 0; i < r.w; ++i) out[i] = source_x[i] >= 0 ? row[source_x[i]] & 0xFFFFFFu : 0u;
+    const std::uint32_t* upper = &frame[static_cast<std::size_t>(row.a) * frame_width];
+    const std::uint32_t* lower = &frame[static_cast<std::size_t>(row.b) * frame_width];
+    // Most window pixels fall inside one frame pixel: they are copied.
+    const auto across = [&](const std::uint32_t* line, const scale_tap& column) {
+      const std::uint32_t p = line[column.a] & 0xFFFFFFu;
+      return column.weight == 0 ? p : mix(p, line[column.b] & 0xFFFFFFu, column.weight);
+    };
+    for (int i = 0; i < r.w; ++i) {
+      const scale_tap& column = columns[i];
+      if (column.a < 0) {
+        out[i] = 0;
+      } else if (row.weight == 0) {
+        out[i] = across(upper, column);
+      } else {
+        out[i] = mix(across(upper, column), across(lower, column), row.weight);
+      }
+    }
   }
 }
 
