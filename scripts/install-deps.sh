@@ -3,7 +3,7 @@
 # the packages named on the command line besides (scripts/fuzz.sh adds clang).
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev python3 xvfb xauth xdotool
+packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev python3 xvfb xauth xdotool openbox
           clang-format git dpkg-dev lintian desktop-file-utils appstream man-db python3-pil "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -22,19 +22,23 @@ std::string level_text(computer_level level) {
   }
 }
 
-bool choose_computer_players(const std::string& text) {
+bool choose_computer_players(computer_choice_table& table, const std::string& text) {
   if (text != "1" && text != "2" && text != "both") return false;
-  computer_choice.plays[1] = text != "2";
-  computer_choice.plays[2] = text != "1";
+  table.plays[1] = text != "2";
+  table.plays[2] = text != "1";
   return true;
 }
 
-bool choose_computer_level(const std::string& text) {
+bool choose_computer_level(computer_choice_table& table, const std::string& text) {
   for (computer_level level : {computer_level::easy, computer_level::fair, computer_level::sharp}) {
     if (text == level_text(level)) {
-      computer_choice.level[1] = computer_choice.level[2] = level;
+      table.level[1] = table.level[2] = level;
       return true;
     }
   }
   return false;
 }
+
+bool choose_computer_players(const std::string& text) { return choose_computer_players(computer_choice, text); }
+
+bool choose_computer_level(const std::string& text) { return choose_computer_level(computer_choice, text); }

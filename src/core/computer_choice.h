@@ -25,6 +25,9 @@ std::string computer_name(computer_level level);
 std::string level_text(computer_level level);
 
 // The command-line values: "1", "2" or "both" for --computer, "easy", "fair"
-// or "sharp" for --level. They return false and change nothing for any other text.
+// or "sharp" for --level. They return false and change nothing for any other
+// text. Without a table they change the run's own choice.
+bool choose_computer_players(computer_choice_table& table, const std::string& text);
+bool choose_computer_level(computer_choice_table& table, const std::string& text);
 bool choose_computer_players(const std::string& text);
 bool choose_computer_level(const std::string& text);

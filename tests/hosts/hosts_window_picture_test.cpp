@@ -17,10 +17,10 @@ TEST(window_picture, the_picture_fills_the_largest_4_by_3_area_of_the_window) {
     int window_w, window_h;
     fit_rect fit;
   } cases[] = {
-      {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},   {1100, 900, {0, 37, 1100, 825}},
+      {640, 480, {0, 0, 640, 480}},       {1280, 960, {0, 0, 1280, 960}},     {1100, 900, {0, 37, 1100, 825}},
       {1300, 1000, {0, 12, 1300, 975}},   {1920, 1080, {240, 0, 1440, 1080}}, {1280, 1024, {0, 32, 1280, 960}},
-      {2560, 1440, {320, 0, 1920, 1440}}, {800, 400, {133, 0, 533, 400}},   {400, 600, {0, 150, 400, 300}},
-      {1001, 751, {0, 0, 1001, 750}},     {320, 240, {0, 0, 320, 240}},     {1, 1, {0, 0, 1, 1}},
+      {2560, 1440, {320, 0, 1920, 1440}}, {800, 400, {133, 0, 533, 400}},     {400, 600, {0, 150, 400, 300}},
+      {1001, 751, {0, 0, 1001, 750}},     {320, 240, {0, 0, 320, 240}},       {1, 1, {0, 0, 1, 1}},
   };
   for (const auto& c : cases) {
     const fit_rect f = fit_picture(c.window_w, c.window_h);
@@ -82,8 +82,8 @@ TEST(window_picture, at_whole_multiples_every_frame_pixel_is_a_sharp_block) {
 // At sizes between whole multiples a step from black to white is at most
 // two window pixels soft, and every frame column shows equally wide.
 TEST(window_picture, at_odd_sizes_edges_stay_sharp_and_columns_even) {
-  for (const auto& [window_w, window_h] : {std::pair{1100, 900}, std::pair{1300, 1000}, std::pair{1920, 1080},
-                                            std::pair{900, 700}, std::pair{700, 525}}) {
+  for (const auto& [window_w, window_h] :
+       {std::pair{1100, 900}, std::pair{1300, 1000}, std::pair{1920, 1080}, std::pair{900, 700}, std::pair{700, 525}}) {
     SCOPED_TRACE(testing::Message() << window_w << "x" << window_h);
     window_canvas canvas;
     canvas_resize(canvas, window_w, window_h);

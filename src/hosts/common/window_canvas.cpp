@@ -123,8 +123,7 @@ void frame_copy(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>
   }
 }
 
-pixel_rect window_area_of(window_canvas& canvas, const pixel_rect& frame_area, int frame_width,
-                          int frame_height) {
+pixel_rect window_area_of(window_canvas& canvas, const pixel_rect& frame_area, int frame_width, int frame_height) {
   if (frame_area.empty()) return pixel_rect{};
   update_taps(canvas, frame_width, frame_height);
   int x0 = 0, x1 = 0, y0 = 0, y1 = 0;

@@ -55,8 +55,7 @@ void frame_copy(std::vector<std::uint32_t>& to, const std::vector<std::uint32_t>
                 const pixel_rect& area);
 
 // The window pixels that show a rectangle of frame pixels, blends included.
-pixel_rect window_area_of(window_canvas& canvas, const pixel_rect& frame_area, int frame_width,
-                          int frame_height);
+pixel_rect window_area_of(window_canvas& canvas, const pixel_rect& frame_area, int frame_width, int frame_height);
 
 // Paints a rectangle of the canvas from the frame (black around the picture).
 void canvas_paint(window_canvas& canvas, const pixel_rect& area, const std::vector<std::uint32_t>& frame,

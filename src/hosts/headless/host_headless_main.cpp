@@ -17,14 +17,14 @@ namespace {
 
 constexpr int usage_error_code = 3;
 
+constexpr const char* usage_text =
+    "usage: cannonix-headless [--help] [--seed N] [--no-mouse] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                         [--dir DIR] [--max-seconds S] [--computer 1|2|both]\n"
+    "                         [--level easy|fair|sharp] SCRIPT\n"
+    "SCRIPT '-' reads the commands from standard input, one when it is needed.\n";
+
 [[noreturn]] void usage(const std::string& problem) {
-  std::fprintf(stderr,
-               "cannonix-headless: %s\n"
-               "usage: cannonix-headless [--seed N] [--no-mouse] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-               "                         [--dir DIR] [--max-seconds S] [--computer 1|2|both]\n"
-               "                         [--level easy|fair|sharp] SCRIPT\n"
-               "SCRIPT '-' reads the commands from standard input, one when it is needed.\n",
-               problem.c_str());
+  std::fprintf(stderr, "cannonix-headless: %s\n%s", problem.c_str(), usage_text);
   std::exit(usage_error_code);
 }
 
@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
 
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--help") {
+      std::fputs(usage_text, stdout);
+      return 0;
+    }
     if (option == "--seed") {
       const std::string value = value_of(argc, argv, i);
       char* end = nullptr;

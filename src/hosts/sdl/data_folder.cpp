@@ -21,13 +21,26 @@ std::string without_trailing_slashes(std::string path) {
 
 }  // namespace
 
-std::string user_data_folder(const char* xdg_data_home, const char* home) {
-  if (absolute(xdg_data_home)) return without_trailing_slashes(xdg_data_home) + "/cannonix";
+std::string xdg_base_folder(const char* xdg_value, const char* home, const char* fallback) {
+  if (absolute(xdg_value)) return without_trailing_slashes(xdg_value);
   if (absolute(home)) {
     const std::string base = without_trailing_slashes(home);
-    return (base == "/" ? "" : base) + "/.local/share/cannonix";
+    return (base == "/" ? "" : base) + "/" + fallback;
   }
   return "";
+}
+
+const char* home_folder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    if (const passwd* user = getpwuid(getuid())) home = user->pw_dir;
+  }
+  return home;
+}
+
+std::string user_data_folder(const char* xdg_data_home, const char* home) {
+  const std::string base = xdg_base_folder(xdg_data_home, home, ".local/share");
+  return base.empty() ? base : base + "/cannonix";
 }
 
 bool make_folder_path(const std::string& path, std::string& problem) {
@@ -53,11 +66,7 @@ bool make_folder_path(const std::string& path, std::string& problem) {
 }
 
 void enter_user_data_folder() {
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || home[0] != '/') {
-    if (const passwd* user = getpwuid(getuid())) home = user->pw_dir;
-  }
-  const std::string folder = user_data_folder(std::getenv("XDG_DATA_HOME"), home);
+  const std::string folder = user_data_folder(std::getenv("XDG_DATA_HOME"), home_folder());
   std::string problem;
   if (folder.empty()) {
     problem = "no home folder is known";

@@ -6,9 +6,16 @@
 
 #include <string>
 
-// The folder for these environment values (either may be null). A relative
-// XDG_DATA_HOME is ignored, as the XDG base directory rules ask. Empty when
-// neither gives an absolute folder.
+// An XDG base folder: the value of its variable (XDG_DATA_HOME,
+// XDG_CONFIG_HOME; either argument may be null) when that is absolute, as
+// the XDG base directory rules ask, else `fallback` under the home folder
+// (".local/share", ".config"). Empty when neither gives an absolute folder.
+std::string xdg_base_folder(const char* xdg_value, const char* home, const char* fallback);
+
+// The user's home folder: HOME, or the account's own when HOME is not absolute.
+const char* home_folder();
+
+// The folder for these environment values (either may be null), by the rules above.
 std::string user_data_folder(const char* xdg_data_home, const char* home);
 
 // Creates `path` and any missing folders above it (private to the user, as

@@ -2,12 +2,15 @@
 // program comes through here; it pumps the window's events, shows the
 // picture when it changed and sleeps until the next thing is due.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -23,7 +26,9 @@
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/desktop_id.h"
 #include "hosts/sdl/gamepad.h"
+#include "hosts/sdl/command_line.h"
 #include "hosts/sdl/key_translation.h"
+#include "hosts/sdl/window_settings.h"
 #include "platform/cp437_utf8.h"
 #include "platform/devices.h"
 #include "platform/host.h"
@@ -37,7 +42,12 @@ constexpr double nothing_due = 1e300;        // sleep until an event comes
 constexpr double audio_idle_close = 2;  // seconds of silence before the sound device is closed
 
 struct window_host {
+  window_options options;
+  std::string settings_path;  // the window's own settings; "" when there is no place for them
   SDL_Window* window = nullptr;
+  window_geometry windowed;           // the window's size and place when last not full screen
+  int inside_x = 0, inside_y = 0;     // where its inside was then
+  int frame_left = 0, frame_top = 0;  // the window manager's frame around it
   window_canvas canvas;
   bool repaint_all = true;  // the window's own pixels are lost or resized
 
@@ -323,6 +333,42 @@ void close_audio_when_idle(double now) {
   sdl.audio = 0;
 }
 
+// ---- the window ----
+
+bool full_screen() { return (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+// The size and place to come back to after full screen, and next time.
+// The place is kept as the frame's corner, which is what a window manager
+// puts where a new window asks to be: the inside's corner would move the
+// window down by its title bar from one run to the next.
+void follow_window_geometry(const SDL_WindowEvent& event) {
+  if (full_screen()) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(sdl.window, &top, &left, &bottom, &right) == 0) {
+    sdl.frame_left = left;
+    sdl.frame_top = top;
+  }
+  if (event.event == SDL_WINDOWEVENT_MOVED) {
+    sdl.windowed.placed = true;
+    sdl.inside_x = event.data1;
+    sdl.inside_y = event.data2;
+  } else if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+    sdl.windowed.width = event.data1;
+    sdl.windowed.height = event.data2;
+  }
+  sdl.windowed.x = sdl.inside_x - sdl.frame_left;
+  sdl.windowed.y = sdl.inside_y - sdl.frame_top;
+}
+
+std::vector<desktop_area> usable_desktop() {
+  std::vector<desktop_area> areas;
+  for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(display, &bounds) == 0) areas.push_back({bounds.x, bounds.y, bounds.w, bounds.h});
+  }
+  return areas;
+}
+
 // ---- events ----
 
 void handle(const SDL_Event& event) {
@@ -336,6 +382,7 @@ void handle(const SDL_Event& event) {
         SDL_GetWindowSize(sdl.window, &width, &height);
         canvas_resize(sdl.canvas, width, height);
       }
+      follow_window_geometry(event.window);
       sdl.repaint_all = true;  // resized, exposed or restored
       break;
     case SDL_KEYDOWN: key_down(event.key); break;
@@ -396,15 +443,21 @@ void take_start_clock() {
 }
 
 bool open_window() {
-  // Twice the size of the picture when the desktop has room for it.
-  int scale = 1;
-  SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 1280 + 64 && usable.h >= 960 + 64) scale = 2;
-  sdl.window = SDL_CreateWindow(std::string(product_name).c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE);
+  const window_geometry start =
+      starting_geometry(sdl.options, read_window_settings(sdl.settings_path), usable_desktop());
+  const int x = start.placed ? start.x : SDL_WINDOWPOS_CENTERED;
+  const int y = start.placed ? start.y : SDL_WINDOWPOS_CENTERED;
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | (start.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  sdl.window = SDL_CreateWindow(std::string(product_name).c_str(), x, y, start.width, start.height, flags);
   if (sdl.window == nullptr) return false;
+  sdl.windowed = start;
+  sdl.windowed.full_screen = false;
+  sdl.inside_x = start.x;
+  sdl.inside_y = start.y;
   SDL_SetWindowMinimumSize(sdl.window, 320, 240);
-  canvas_resize(sdl.canvas, 640 * scale, 480 * scale);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdl.window, &width, &height);
+  canvas_resize(sdl.canvas, width, height);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0) {
     sdl.refresh_interval = 1.0 / mode.refresh_rate;
@@ -483,57 +536,92 @@ void host_start_date(int& year, int& month, int& day) {
   day = sdl.day;
 }
 
-bool host_fixed_seed(std::uint64_t&) { return false; }
+bool host_fixed_seed(std::uint64_t& seed) {
+  if (!sdl.options.seed) return false;
+  seed = *sdl.options.seed;
+  return true;
+}
 
-bool host_mouse_installed() { return true; }
+bool host_mouse_installed() { return sdl.options.mouse; }
+
+namespace {
+
+// SDL's video drivers that show nothing on any screen.
+bool video_driver_unseen() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+}  // namespace
 
 void host_report_problem(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
   // A box the player has to close; not where nobody could close it (a test
   // run, or a video driver without a screen).
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool screen = driver != nullptr && std::string(driver) != "dummy" && std::string(driver) != "offscreen";
-  if (sdl.window == nullptr || !screen || SDL_getenv("CANNONIX_NO_DIALOGS") != nullptr) return;
+  if (sdl.window == nullptr || video_driver_unseen() || SDL_getenv("CANNONIX_NO_DIALOGS") != nullptr) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Cannonix", line.c_str(), sdl.window);
   sdl.repaint_all = true;
 }
 
 void host_exit(int code) {
-  if (sdl.audio != 0) SDL_CloseAudioDevice(sdl.audio);
-  SDL_Quit();
+  // The window goes first, so that it vanishes at once. The sound device is
+  // silenced but not closed: closing waits for its buffers to play out, and
+  // the end of the process lets it go all the same.
+  if (sdl.audio != 0) SDL_PauseAudioDevice(sdl.audio, 1);
+  if (sdl.window != nullptr) {
+    window_geometry left = sdl.windowed;
+    left.full_screen = full_screen();
+    SDL_DestroyWindow(sdl.window);
+    sdl.window = nullptr;
+    write_window_settings(sdl.settings_path, left);
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   std::exit(code);
 }
 
 namespace {
-// Started from the desktop menu (--user-data): the files go to the user's data folder.
-bool user_data_folder_wanted = false;
-}  // namespace
 
-// The game's own options; anything else is refused before a window opens.
-bool read_command_line(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const bool has_value = i + 1 < argc;
-    if (option == "--computer" && has_value && choose_computer_players(argv[i + 1])) {
-      ++i;
-    } else if (option == "--level" && has_value && choose_computer_level(argv[i + 1])) {
-      ++i;
-    } else if (option == "--user-data") {
-      user_data_folder_wanted = true;
-    } else {
-      std::fprintf(stderr,
-                   "cannonix: %s is not understood\n"
-                   "usage: cannonix [--computer 1|2|both] [--level easy|fair|sharp] [--user-data]\n",
-                   option.c_str());
-      return false;
-    }
-  }
-  return true;
+// Without a display SDL falls back to a window that nobody sees, and the
+// game would wait for keys that can never come; only asked for by name
+// (SDL_VIDEODRIVER) is such a window meant.
+bool real_display() {
+  if (!video_driver_unseen()) return true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return driver != nullptr && asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
 }
 
+// --help, --version and a line that cannot be read end the program here:
+// usage on standard output for --help, on standard error with exit code 2
+// for a mistake. Otherwise the options are kept for the run.
+void take_command_line(int argc, char** argv) {
+  const command_line line = parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (line.action) {
+    case command_line_action::help: std::fputs(usage_text().c_str(), stdout); std::exit(0);
+    case command_line_action::version: std::printf("%s\n", version_text_line().c_str()); std::exit(0);
+    case command_line_action::usage_error:
+      std::fprintf(stderr, "cannonix: %s\n%s", line.problem.c_str(), usage_text().c_str());
+      std::exit(2);
+    case command_line_action::run: break;
+  }
+  sdl.options = line.options;
+  sdl.audio_available = sdl.options.sound;
+  computer_choice = sdl.options.computer;
+  if (!sdl.options.directory.empty()) {
+    if (chdir(sdl.options.directory.c_str()) != 0) {
+      std::fprintf(stderr, "cannonix: cannot enter %s: %s\n", sdl.options.directory.c_str(), std::strerror(errno));
+      std::exit(2);
+    }
+  } else if (sdl.options.user_data) {
+    enter_user_data_folder();
+  }
+  sdl.settings_path = window_settings_path(std::getenv("XDG_CONFIG_HOME"), home_folder());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (!read_command_line(argc, argv)) return 2;
-  if (user_data_folder_wanted) enter_user_data_folder();
+  take_command_line(argc, argv);
   // The window's own pixels, updated rectangle by rectangle: a blinking
   // cursor or a moving pointer then costs little, with or without a
   // graphics processor. Overriding, because an environment variable would
@@ -543,6 +631,11 @@ int main(int argc, char** argv) {
   set_window_class();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());
+    return 1;
+  }
+  if (!real_display()) {
+    std::fprintf(stderr, "cannonix: no display to open the window on (DISPLAY or WAYLAND_DISPLAY is not set)\n");
+    SDL_Quit();
     return 1;
   }
   sdl.counter_start = SDL_GetPerformanceCounter();
