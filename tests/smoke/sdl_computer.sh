@@ -7,6 +7,8 @@ set -uo pipefail
 game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb or xdotool missing"; exit 1; }
 work="$(mktemp -d)"
+# The window keeps its own settings under the configuration folder: not the user's.
+export XDG_CONFIG_HOME="$work/config"
 display=":$(( 200 + RANDOM % 500 ))"
 cleanup() { kill "${game_pid:-0}" "${xvfb_pid:-0}" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
