@@ -39,6 +39,8 @@ for f in "$game" "$probe" "$floor"; do [ -x "$f" ] || { echo "missing $f (build 
 game="$(cd "$(dirname "$game")" && pwd)/$(basename "$game")"
 
 work="$(mktemp -d)"
+# The window keeps its own settings under the configuration folder: not the user's.
+export XDG_CONFIG_HOME="$work/config"
 display=":$(( 300 + RANDOM % 500 ))"
 probes=""
 cleanup() {

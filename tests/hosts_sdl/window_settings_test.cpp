@@ -1,13 +1,13 @@
 // The window's own settings: where they are kept, how they are read back,
 // and how big and where the window starts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "hosts/sdl/window_settings.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -22,18 +22,12 @@ TEST(window_settings, live_in_the_users_configuration_folder) {
 
 class settings_file : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/cannonix_window_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    path = folder + "/config/cannonix/window.cfg";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
   void write(const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << text;
   }
-  std::string folder, path;
+  scratch_directory scratch;
+  const std::string path = (scratch.path() / "config/cannonix/window.cfg").string();
 };
 
 TEST_F(settings_file, what_is_written_is_read_back_and_folders_are_made) {
