@@ -14,13 +14,16 @@ work="$(mktemp -d)"
 mkdir -p "$work/game"
 export XDG_CONFIG_HOME="$work/config"
 settings="$XDG_CONFIG_HOME/cannonix/window.cfg"
-display=":$(( 200 + RANDOM % 500 ))"
 cleanup() { kill "${game_pid:-0}" "${wm_pid:-0}" "${xvfb_pid:-0}" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-fail() { echo "$1"; exit 1; }
+fail() { echo "$1"; [ -s "$work/stderr" ] && cat "$work/stderr"; exit 1; }
 x() { DISPLAY=$display "$@"; }
 
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & xvfb_pid=$!
+# A display number of its own, chosen by Xvfb, so that no other test's server is shared.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 & xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(head -n 1 "$work/display")"
 for _ in $(seq 50); do x xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 x openbox --startup "touch $work/wm-ready" >/dev/null 2>&1 & wm_pid=$!
 for _ in $(seq 50); do [ -e "$work/wm-ready" ] && break; sleep 0.1; done
@@ -28,7 +31,7 @@ for _ in $(seq 50); do [ -e "$work/wm-ready" ] && break; sleep 0.1; done
 
 # Starts the game and waits until the window manager has framed its window.
 start() {
-  (cd "$work/game" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$game" "$@") & game_pid=$!
+  (cd "$work/game" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$game" "$@" 2>>"$work/stderr") & game_pid=$!
   window=""
   for _ in $(seq 100); do
     window=$(x xdotool search --name '^Cannonix$' 2>/dev/null | head -n 1)

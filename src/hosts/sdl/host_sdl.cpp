@@ -564,18 +564,19 @@ void host_report_problem(const std::string& line) {
 }
 
 void host_exit(int code) {
-  // The window goes first, so that it vanishes at once. The sound device is
-  // silenced but not closed: closing waits for its buffers to play out, and
-  // the end of the process lets it go all the same.
+  // The window is hidden first, so that it vanishes at once; the end of the
+  // process then lets go of it and of the sound device, which is silenced
+  // but not closed: closing waits for its buffers to play out. Nor is the
+  // window destroyed here: SDL may just have asked the server, on a second
+  // connection, to wake this very window, and a window destroyed before the
+  // server got to that request ends the process with an X error instead.
   if (sdl.audio != 0) SDL_PauseAudioDevice(sdl.audio, 1);
   if (sdl.window != nullptr) {
     window_geometry left = sdl.windowed;
     left.full_screen = full_screen();
-    SDL_DestroyWindow(sdl.window);
-    sdl.window = nullptr;
+    SDL_HideWindow(sdl.window);
     write_window_settings(sdl.settings_path, left);
   }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   std::exit(code);
 }
 
