@@ -88,8 +88,9 @@ TEST(command_line, options_set_what_they_name_and_bad_lines_are_refused) {
 TEST(command_line, the_usage_names_every_option) {
   const std::string usage = usage_text();
   EXPECT_EQ(usage.rfind("usage: cannonix [OPTION]...\n", 0), 0u);
-  for (const char* option : {"--help", "--version", "--fullscreen", "--window", "--scale N", "--dir DIR", "--user-data", "--seed N",
-                             "--no-sound", "--no-mouse", "--computer 1|2|both", "--level easy|fair|sharp"}) {
+  for (const char* option :
+       {"--help", "--version", "--fullscreen", "--window", "--scale N", "--dir DIR", "--user-data", "--seed N",
+        "--no-sound", "--no-mouse", "--computer 1|2|both", "--level easy|fair|sharp"}) {
     EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
   EXPECT_EQ(version_text_line().rfind("cannonix 1.", 0), 0u);
