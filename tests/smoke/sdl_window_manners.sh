@@ -7,44 +7,38 @@
 # the game's folder. Usage: bash sdl_window_manners.sh <path of cannonix>
 set -uo pipefail
 game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-for tool in Xvfb xdotool openbox; do
+source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.bash"
+for tool in xdotool openbox; do
   command -v "$tool" >/dev/null || { echo "$tool missing (scripts/install-deps.sh installs it)"; exit 1; }
 done
 work="$(mktemp -d)"
 mkdir -p "$work/game"
-export XDG_CONFIG_HOME="$work/config"
-settings="$XDG_CONFIG_HOME/cannonix/window.cfg"
-cleanup() { kill "${game_pid:-0}" "${wm_pid:-0}" "${xvfb_pid:-0}" 2>/dev/null; rm -rf "$work"; }
+cleanup() { kill "${game_pid:-0}" "${wm_pid:-0}" 2>/dev/null; stop_xvfb; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "$1"; [ -s "$work/stderr" ] && cat "$work/stderr"; exit 1; }
-x() { DISPLAY=$display "$@"; }
 
-# A display number of its own, chosen by Xvfb, so that no other test's server is shared.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 & xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=":$(head -n 1 "$work/display")"
-for _ in $(seq 50); do x xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-x openbox --startup "touch $work/wm-ready" >/dev/null 2>&1 & wm_pid=$!
+start_xvfb 1920x1080
+settings="$XDG_CONFIG_HOME/cannonix/window.cfg"
+openbox --startup "touch $work/wm-ready" >/dev/null 2>&1 & wm_pid=$!
 for _ in $(seq 50); do [ -e "$work/wm-ready" ] && break; sleep 0.1; done
 [ -e "$work/wm-ready" ] || fail "openbox did not start"
 
 # Starts the game and waits until the window manager has framed its window.
 start() {
-  (cd "$work/game" && DISPLAY=$display SDL_AUDIODRIVER=dummy exec "$game" "$@" 2>>"$work/stderr") & game_pid=$!
+  (cd "$work/game" && SDL_AUDIODRIVER=dummy exec "$game" "$@" 2>>"$work/stderr") & game_pid=$!
   window=""
   for _ in $(seq 100); do
-    window=$(x xdotool search --name '^Cannonix$' 2>/dev/null | head -n 1)
+    window=$(xdotool search --name '^Cannonix$' 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
     sleep 0.1
   done
   [ -n "$window" ] || fail "no window titled Cannonix appeared"
   sleep 0.7
-  x xdotool windowactivate --sync "$window" >/dev/null 2>&1
+  xdotool windowactivate --sync "$window" >/dev/null 2>&1
 }
 
-size() { x xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}'; }
-place() { x xdotool getwindowgeometry "$window" | awk '/Position/ {print $2}'; }
+size() { xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}'; }
+place() { xdotool getwindowgeometry "$window" | awk '/Position/ {print $2}'; }
 
 # Alt+F4 is the window manager's: it asks the window to close. The time
 # includes starting xdotool; within it the program must have ended, and
@@ -52,13 +46,13 @@ place() { x xdotool getwindowgeometry "$window" | awk '/Position/ {print $2}'; }
 close_window() {
   local started ended code
   started=$(date +%s%N)
-  x xdotool key alt+F4
+  xdotool key alt+F4
   for _ in $(seq 200); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.005; done
   ended=$(date +%s%N)
   kill -0 "$game_pid" 2>/dev/null && fail "the program did not end after its window was closed"
   wait "$game_pid"; code=$?
   [ "$code" -eq 0 ] || fail "the program ended with code $code after its window was closed"
-  [ -z "$(x xdotool search --name '^Cannonix$' 2>/dev/null)" ] || fail "the window is still there"
+  [ -z "$(xdotool search --name '^Cannonix$' 2>/dev/null)" ] || fail "the window is still there"
   echo "closed in $(( (ended - started) / 1000000 )) ms"
 }
 
@@ -74,7 +68,7 @@ grep -qx "width=1280" "$settings" && grep -qx "fullscreen=0" "$settings" || fail
 # Second run: the same place, not a title bar lower; Alt+Enter to full screen.
 start
 [ "$(place)" = "$first_place" ] || fail "the window came back at $(place), not $first_place"
-x xdotool key alt+Return
+xdotool key alt+Return
 sleep 0.5
 [ "$(size)" = "1920x1080" ] || fail "Alt+Enter gave $(size), not full screen"
 close_window
@@ -83,7 +77,7 @@ grep -qx "fullscreen=1" "$settings" && grep -qx "width=1280" "$settings" || fail
 # Third run: full screen as it was left; Alt+Enter back to the window and its place.
 start
 [ "$(size)" = "1920x1080" ] || fail "the window did not start in full screen: $(size)"
-x xdotool key alt+Return
+xdotool key alt+Return
 sleep 0.5
 [ "$(size)" = "1280x960" ] && [ "$(place)" = "$first_place" ] || fail "back from full screen at $(size) $(place)"
 close_window

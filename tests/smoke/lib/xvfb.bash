@@ -1,21 +1,28 @@
-# A virtual X display for the window tests: start_xvfb sets DISPLAY and
-# stops the server when the test's shell exits (after the test's own trap).
+# A virtual X display for the window tests: start_xvfb [WIDTHxHEIGHT] sets
+# DISPLAY, stop_xvfb (from the test's trap) ends the server. The server picks
+# a display number of its own, so that two tests never share one. It also points XDG_CONFIG_HOME into a scratch folder: the
+# window keeps its own settings there, and a test must not leave them in the
+# user's folder.
 start_xvfb() {
   command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
-  local display
-  for _ in 1 2 3 4 5; do
-    display=":$((200 + RANDOM % 5000))"
-    [ -e "/tmp/.X11-unix/X${display#:}" ] || [ -e "/tmp/.X${display#:}-lock" ] || break
-  done
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_scratch="$(mktemp -d)"
+  export XDG_CONFIG_HOME="$xvfb_scratch/config"
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$xvfb_scratch/display" >/dev/null 2>&1 &
   xvfb_pid=$!
-  export DISPLAY="$display"
   for _ in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && return 0
+    if [ -s "$xvfb_scratch/display" ]; then
+      export DISPLAY=":$(head -n 1 "$xvfb_scratch/display")"
+      return 0
+    fi
     kill -0 "$xvfb_pid" 2>/dev/null || break
     sleep 0.05
   done
-  echo "Xvfb did not start on $display"
+  echo "Xvfb did not start"
   exit 1
 }
-stop_xvfb() { [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null; xvfb_pid=""; }
+stop_xvfb() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  xvfb_pid=""
+  [ -n "${xvfb_scratch:-}" ] && rm -rf "$xvfb_scratch"
+  xvfb_scratch=""
+}
