@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
+#include "platform/devices_internal.h"
 #include "platform/file_calls.h"
 #include "platform/file_faults.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -19,6 +22,15 @@ struct fault_state {
 };
 
 fault_state faults;
+
+// files_version(): every call that may have changed what is on disk.
+std::uint64_t changes = 0;
+
+template <typename result>
+result counted_change(result r) {
+  if (r >= 0) ++changes;
+  return r;
+}
 
 // Counts one call; true (errno set) when it is the one armed to fail.
 bool injected(const char* operation, const std::string& path) {
@@ -51,7 +63,7 @@ int open(const std::string& path, int flags, mode_t mode) {
   int fd;
   do fd = ::open(path.c_str(), flags, mode);
   while (fd < 0 && errno == EINTR);
-  return fd;
+  return (flags & (O_CREAT | O_TRUNC)) != 0 ? counted_change(fd) : fd;
 }
 
 ssize_t pread(int fd, void* buffer, size_t size, off_t offset, const std::string& path) {
@@ -67,7 +79,7 @@ ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset, const std:
   ssize_t w;
   do w = ::pwrite(fd, buffer, size, offset);
   while (w < 0 && errno == EINTR);
-  return w;
+  return counted_change(w);
 }
 
 int fstat(int fd, struct stat& about, const std::string& path) {
@@ -85,7 +97,7 @@ int fsync(int fd, const std::string& path) {
   int r;
   do r = ::fsync(fd);
   while (r < 0 && errno == EINTR);
-  return r;
+  return counted_change(r);
 }
 
 int flock(int fd, int operation, const std::string& path) {
@@ -106,12 +118,16 @@ int close(int fd, const std::string& path) {
 
 int rename(const std::string& from, const std::string& to) {
   if (injected("rename", from + " " + to)) return -1;
-  return std::rename(from.c_str(), to.c_str());
+  return counted_change(std::rename(from.c_str(), to.c_str()));
 }
 
 int unlink(const std::string& path) {
   if (injected("unlink", path)) return -1;
-  return ::unlink(path.c_str());
+  return counted_change(::unlink(path.c_str()));
 }
 
 }  // namespace file_call
+
+void note_file_change() { ++changes; }
+
+std::uint64_t files_version() { return changes; }

@@ -203,6 +203,7 @@ bool open_lines(int file, const std::string& game_name, const std::string& mode)
   } else {
     stream = std::fopen(name.c_str(), stdio_mode);
     if (stream == nullptr) return fail_errno(name);
+    note_file_change();  // created or emptied
   }
   f.name = name;
   f.kind = kind;
@@ -382,6 +383,7 @@ bool flush_file(int file) {
 void close_file(int file) {
   open_file* f = find_file(file);
   if (f == nullptr) return;
+  if (f->kind == file_kind::lines_out) note_file_change();  // what stdio still held reaches the file
   close_one(*f);
   files.erase(file);
 }

@@ -18,3 +18,6 @@ bool file_failure(const std::string& name, const std::string& reason);
 // the program was killed while writing one, if they are at least
 // `older_than_seconds` old.
 void remove_stale_copies(const std::string& name, double older_than_seconds);
+// A change to the files made past the system-call layer (stdio output),
+// counted for files_version().
+void note_file_change();

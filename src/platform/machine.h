@@ -73,6 +73,11 @@ std::uint64_t mouse_driver_program_moves();
 int mouse_driver_width();
 int mouse_driver_height();
 
+// Files: increases with every change the program makes to its files on
+// disk (created, written, renamed, deleted), so that a host that keeps the
+// files somewhere else as well knows when to save them.
+std::uint64_t files_version();
+
 // Code page 437 glyphs, one byte per pixel row, bit 7 leftmost.
 extern const std::uint8_t font_8x16[256][16];
 extern const std::uint8_t font_8x14[256][14];
