@@ -3,6 +3,7 @@
 // arithmetic, so one seed gives one sequence on every machine and compiler.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/devices.h"
 #include "platform/host.h"
@@ -51,7 +52,7 @@ double random_real() {
 
 void seed_random(double value) {
   std::uint64_t seed = 0;
-  if (!host_fixed_seed(seed)) seed = std::bit_cast<std::uint64_t>(value);
+  if (!host_fixed_seed(seed)) std::memcpy(&seed, &value, sizeof seed);  // the double's bits
   last_seed = seed;
   generator = state_from_seed(seed);
 }

@@ -1,8 +1,8 @@
 // Numeric display patterns: "#" runs are right-aligned whole numbers, "&"
 // takes a whole string, everything else is literal.
-#include <charconv>
 #include <cmath>
 
+#include "platform/decimal_text.h"
 #include "platform/display.h"
 
 namespace {
@@ -11,9 +11,7 @@ namespace {
 // digit of 5 or more raises the magnitude. Works on the shortest decimal form
 // of the value, so 12.5 is exactly a half and 0.1 + 0.2 is not one.
 std::string whole_number_text(double value) {
-  char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  std::string digits(buffer, result.ptr);
+  std::string digits = shortest_fixed_text(value);
   if (!std::isfinite(value)) return digits;
   bool negative = false;
   if (!digits.empty() && digits[0] == '-') {

@@ -1,7 +1,6 @@
 #include "records/history_update.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -13,11 +12,8 @@
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "platform/display.h"
+#include "platform/extended_real.h"
 #include "records/scoresheet.h"
-
-// Every history file on players' disks was ranked with 80-bit x87
-// arithmetic; another precision would reorder records with close scores.
-static_assert(std::numeric_limits<long double>::digits == 64, "the ranking needs a 64-bit significand");
 
 namespace {
 
@@ -33,15 +29,17 @@ const std::string failure = "saving the players' history failed";
 }  // namespace
 
 std::int32_t ranking_score(int sets_played, int sets_won, int rating_average, int rating_highest) {
-  long double p = sets_played, w = sets_won, a = rating_average, h = rating_highest;
-  long double score = (p / 10 + w / 5) + (a + h / 5) * ((w + 1) / (p + 1));
+  // Every history file on players' disks was ranked with 80-bit x87
+  // arithmetic; another precision would reorder records with close scores.
+  using real = extended_real;
+  const real p{sets_played}, w{sets_won}, a{rating_average}, h{rating_highest};
+  const real one{1}, five{5}, ten{10};
+  const real score = (p / ten + w / five) + (a + h / five) * ((w + one) / (p + one));
   // Only a damaged count of -1 sets played divides by zero.
-  if (std::isnan(score)) return std::numeric_limits<std::int32_t>::min();
-  if (score >= static_cast<long double>(std::numeric_limits<std::int32_t>::max()))
-    return std::numeric_limits<std::int32_t>::max();
-  if (score <= static_cast<long double>(std::numeric_limits<std::int32_t>::min()))
-    return std::numeric_limits<std::int32_t>::min();
-  return static_cast<std::int32_t>(std::llrint(score));
+  if (score.is_nan()) return std::numeric_limits<std::int32_t>::min();
+  if (score >= real{std::numeric_limits<std::int32_t>::max()}) return std::numeric_limits<std::int32_t>::max();
+  if (score <= real{std::numeric_limits<std::int32_t>::min()}) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(score.round_to_whole());
 }
 
 void sort_by_ranking(std::vector<ranked_record>& records) {

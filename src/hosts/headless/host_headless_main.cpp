@@ -11,6 +11,7 @@
 #include "core/computer_choice.h"
 #include "flow/main_flow.h"
 #include "flow/state_dump.h"
+#include "hosts/common/host_options.h"
 #include "hosts/headless/headless.h"
 
 namespace {
@@ -26,22 +27,6 @@ constexpr const char* usage_text =
 [[noreturn]] void usage(const std::string& problem) {
   std::fprintf(stderr, "cannonix-headless: %s\n%s", problem.c_str(), usage_text);
   std::exit(usage_error_code);
-}
-
-bool leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-bool parse_clock(const std::string& text, int (&parts)[6]) {
-  char tail = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts[0], &parts[1], &parts[2], &parts[3],
-                  &parts[4], &parts[5], &tail) != 6) {
-    return false;
-  }
-  static const int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const int year = parts[0], month = parts[1], day = parts[2];
-  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  const int days = month_days[month - 1] + (month == 2 && leap_year(year) ? 1 : 0);
-  return day <= days && parts[3] >= 0 && parts[3] < 24 && parts[4] >= 0 && parts[4] < 60 && parts[5] >= 0 &&
-         parts[5] < 60;
 }
 
 const char* value_of(int argc, char** argv, int& i) {
@@ -63,17 +48,14 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (option == "--seed") {
-      const std::string value = value_of(argc, argv, i);
-      char* end = nullptr;
-      errno = 0;
-      const unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
-      if (value.empty() || value[0] == '-' || *end != '\0' || errno != 0) usage("--seed needs a whole number");
+      std::uint64_t seed = 0;
+      if (!parse_seed_option(value_of(argc, argv, i), seed)) usage("--seed needs a whole number");
       headless_set_seed(seed);
     } else if (option == "--no-mouse") {
       headless_set_mouse_installed(false);
     } else if (option == "--clock") {
       int parts[6];
-      if (!parse_clock(value_of(argc, argv, i), parts)) usage("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
+      if (!parse_clock_option(value_of(argc, argv, i), parts)) usage("--clock needs \"YYYY-MM-DD HH:MM:SS\"");
       headless_set_start_clock(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]);
     } else if (option == "--dir") {
       directory = value_of(argc, argv, i);

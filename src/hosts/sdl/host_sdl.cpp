@@ -20,6 +20,7 @@
 #include "core/game_constants.h"
 #include "flow/main_flow.h"
 #include "hosts/common/frame_fit.h"
+#include "hosts/common/local_clock.h"
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
 #include "hosts/common/window_pointer.h"
@@ -53,8 +54,7 @@ struct window_host {
 
   std::uint64_t counter_start = 0;
   double counter_rate = 1;
-  double start_seconds = 0;
-  int year = 2000, month = 1, day = 1;
+  local_start_clock start_clock;
 
   // The machine's picture in both cursor phases, and what the window shows.
   std::uint64_t frame_rendered = ~std::uint64_t{0};
@@ -429,19 +429,6 @@ void sleep_until_event_or(double t) {
   sleep_seconds(remaining);
 }
 
-void take_start_clock() {
-  const auto wall = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const double fraction =
-      std::chrono::duration<double>(wall - std::chrono::system_clock::from_time_t(seconds)).count();
-  sdl.start_seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + std::max(0.0, fraction);
-  sdl.year = local.tm_year + 1900;
-  sdl.month = local.tm_mon + 1;
-  sdl.day = local.tm_mday;
-}
-
 bool open_window() {
   const window_geometry start =
       starting_geometry(sdl.options, read_window_settings(sdl.settings_path), usable_desktop());
@@ -528,12 +515,12 @@ void host_play_tone(double start, double frequency_hz, double ticks) {
 
 double host_tone_lookahead() { return sdl.audio_available ? 0.02 : 0; }
 
-double host_start_seconds_since_midnight() { return sdl.start_seconds; }
+double host_start_seconds_since_midnight() { return sdl.start_clock.seconds_since_midnight; }
 
 void host_start_date(int& year, int& month, int& day) {
-  year = sdl.year;
-  month = sdl.month;
-  day = sdl.day;
+  year = sdl.start_clock.year;
+  month = sdl.start_clock.month;
+  day = sdl.start_clock.day;
 }
 
 bool host_fixed_seed(std::uint64_t& seed) {
@@ -641,7 +628,7 @@ int main(int argc, char** argv) {
   }
   sdl.counter_start = SDL_GetPerformanceCounter();
   sdl.counter_rate = static_cast<double>(SDL_GetPerformanceFrequency());
-  take_start_clock();
+  sdl.start_clock = read_local_clock();
   if (!open_window()) {
     std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());
     SDL_Quit();
