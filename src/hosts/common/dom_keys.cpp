@@ -1,5 +1,8 @@
 #include "hosts/common/dom_keys.h"
 
+#include "platform/cp437_utf8.h"
+#include "platform/pc_scan_codes.h"
+
 namespace {
 
 struct named_code {
@@ -51,4 +54,18 @@ int dom_key_character(const std::string& code, std::uint32_t typed) {
   if (code == "Minus") return '-';
   if (code == "Equal") return '=';
   return -1;
+}
+
+key_translation translate_dom_key(const std::string& code, std::uint32_t typed, const pc_modifiers& held,
+                                  bool repeat, int shift_state) {
+  key_translation key =
+      translate_pc_key(pc_key_of_dom_code(code), dom_key_character(code, typed), held, repeat, shift_state);
+  if (key.push || key.full_screen || key.locks_toggled != 0 || key.keypad_taken) return key;
+  if (typed == 0 || !text_is_typed(held)) return key;
+  const int character = unicode_to_cp437(typed);
+  if (character <= 0) return key;  // a character the PC cannot show
+  key.push = true;
+  key.character = character;
+  key.scan_code = scan_code_of_character(character);
+  return key;
 }

@@ -33,12 +33,18 @@ pc_modifiers modifiers_of(int bits) {
   return held;
 }
 
+void keep_shift_bits(const pc_modifiers& held) {
+  keyboard_set_shift_state((keyboard_shift_state() & ~bios_shift::held_keys) | shift_bits_of(held));
+}
+
 // values: typed character (Unicode, 0 for none), modifier bits, repeat.
 void take_key(const int* values, const char* code) {
-  const std::uint32_t typed = static_cast<std::uint32_t>(values[0]);
   const pc_modifiers held = modifiers_of(values[1]);
-  const bool taken = pc_key_down(pc_key_of_dom_code(code), dom_key_character(code, typed), held, values[2] != 0);
-  if (!taken && typed != 0) pc_type_character(typed);
+  keep_shift_bits(held);
+  const key_translation key =
+      translate_dom_key(code, static_cast<std::uint32_t>(values[0]), held, values[2] != 0, keyboard_shift_state());
+  if (key.locks_toggled != 0) keyboard_set_shift_state(keyboard_shift_state() ^ key.locks_toggled);
+  if (key.push) keyboard_push(key.character, key.scan_code);
 }
 
 void move_pointer(int layer_x, int layer_y) {
@@ -79,13 +85,13 @@ bool input_pump() {
   while (const int kind = cx_web_next_event(values, code, sizeof code)) {
     switch (kind) {
       case key_down: take_key(values, code); arrived = true; break;
-      case modifiers_changed: pc_keep_shift_bits(modifiers_of(values[0])); break;
+      case modifiers_changed: keep_shift_bits(modifiers_of(values[0])); break;
       case pointer_moved: move_pointer(values[0], values[1]); arrived = true; break;
       case button_changed: take_button(values); arrived = true; break;
       case layer_resized: picture_pointer_layer_resized(); break;
       case focus_lost:
         // Keys and buttons let go outside the page never report their release.
-        pc_keep_shift_bits(pc_modifiers{});
+        keep_shift_bits(pc_modifiers{});
         input.buttons_down = 0;
         mouse_driver_buttons(input.buttons_unread);
         break;
