@@ -67,6 +67,7 @@ mergeInto(LibraryManager.library, {
         settled: function() { return CxWeb.wakeUp !== null && CxWeb.settled && CxWeb.queue.length === 0; },
         toggleFullScreen: CxWeb.toggleFullScreen,
         exportHistory: CxWeb.exportHistory,
+        historyProblem: CxWeb.historyProblem,
         importHistory: CxWeb.importHistory,
       };
     },
@@ -347,14 +348,21 @@ mergeInto(LibraryManager.library, {
       return path ? FS.readFile(path) : null;
     },
 
+    // Why the bytes cannot be a history file, or null.
+    historyProblem: function(bytes) {
+      if (bytes.length > 0 && bytes.length % CxWeb.historyRecordLength === 0) return null;
+      return 'That file is not a Cannonix history: its length is not a whole number of ' +
+             CxWeb.historyRecordLength + '-byte records.';
+    },
+
     // Replaces the history with the given bytes and saves it; the page then
     // starts the game afresh. The game is held where it waits, so that it
     // cannot write the old history over the new one.
     importHistory: function(bytes) {
       return new Promise(function(resolve, reject) {
-        if (bytes.length === 0 || bytes.length % CxWeb.historyRecordLength !== 0) {
-          reject(new Error('That file is not a Cannonix history: its length is not a whole number of ' +
-                           CxWeb.historyRecordLength + '-byte records.'));
+        var problem = CxWeb.historyProblem(bytes);
+        if (problem) {
+          reject(new Error(problem));
           return;
         }
         CxWeb.halted = true;

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# The browser tests: bash run.sh SITE_FOLDER CANNONIX_HEADLESS
+# (setup.sh has installed chromium and playwright-core).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+export CANNONIX_SITE="$1" CANNONIX_HEADLESS="$2"
+export CANNONIX_CHROMIUM="${CANNONIX_CHROMIUM:-$(command -v chromium)}"
+cd "$here"
+exec node --test --test-reporter=spec browser.test.mjs
