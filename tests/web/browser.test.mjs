@@ -11,6 +11,7 @@ import {
   cellPoint,
   launchBrowser,
   openGame,
+  oracleOptions,
   pictureDifference,
   press,
   query,
@@ -203,11 +204,23 @@ describe('the page', () => {
     await context.close();
   });
 
-  test('says what is wrong with a page option', async () => {
+  test('takes the options of the other hosts as query parameters', async () => {
+    // The computer plays the second player, sharply: the battle is the one
+    // the headless host shows with --computer 2 --level sharp.
+    const folder = temporaryFolder('options');
+    const battle = path.join(folder, 'battle.png');
+    runHeadless(folder, ['key Space', 'key Enter', 'type Ann', 'key Enter', `screen ${battle}`],
+                [...oracleOptions, '--computer', '2', '--level', 'sharp']);
     const context = await browser.newContext();
-    const page = await context.newPage();
+    const page = await openGame(context, server.url + query + '&computer=2&level=sharp');
+    for (const key of ['Space', 'Enter', 'A', 'n', 'n', 'Enter']) await press(page, key);
+    await expectPicture(page, battle, 'battle against the computer');
+    assert.deepEqual(page.problems, []);
+
     await page.goto(server.url + '?seed=seven');
     await page.waitForFunction(() => document.getElementById('status').textContent.includes('seed needs a whole number'));
+    await page.goto(server.url + '?level=godlike');
+    await page.waitForFunction(() => document.getElementById('status').textContent.includes('easy, fair or sharp'));
     await page.goto(server.url + '?colour=red');
     await page.waitForFunction(() => document.getElementById('status').textContent.includes('no option "colour"'));
     await context.close();

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double longest_idle_sleep = 0.5;
+constexpr double nothing_due = 1e300;  // sleep until an event comes
 // Tones are handed to the page this far ahead of their start, so that a
 // timer that fires a little late still schedules the next one in time.
 constexpr double tone_lookahead = 0.05;
@@ -68,7 +68,7 @@ void host_wait_until(double t) {
     picture_present_if_due(now_seconds());
     const double now = now_seconds();
     if (now >= t) return;
-    sleep_until(std::min(t, picture_next_due(now, now + longest_idle_sleep)), false);
+    sleep_until(std::min(t, picture_next_due(now, nothing_due)), false);
   }
 }
 
@@ -77,11 +77,16 @@ void host_input_needed() {
   const double now = now_seconds();
   picture_present_if_due(now);
   if (!web.input_arrived) {
-    sleep_until(picture_next_due(now, now + longest_idle_sleep), !picture_changed(now));
+    sleep_until(picture_next_due(now, nothing_due), !picture_changed(now));
     pump();
     picture_present_if_due(now_seconds());
   }
   web.input_arrived = false;
+}
+
+void host_input_offered() {
+  pump();
+  picture_present_if_due(now_seconds());
 }
 
 void host_mouse_reading() { input_mouse_reading(); }

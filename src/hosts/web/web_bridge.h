@@ -21,8 +21,6 @@ void cx_web_show_pointer(const std::uint8_t* rgba, int w, int h, int x, int y);
 // The next input event from the page, 0 when none waits. `values` receives
 // up to 6 numbers, `code` the KeyboardEvent.code of a key (0-terminated).
 int cx_web_next_event(int* values, char* code, int code_size);
-// Pointer motion queued before the program placed the pointer is dropped.
-void cx_web_drop_motion();
 
 // Yields: sleeps `milliseconds` (0: only lets the browser run), waking
 // early when an input event arrives. `settled` tells the page that the

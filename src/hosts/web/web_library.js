@@ -100,7 +100,8 @@ mergeInto(LibraryManager.library, {
       // stretch it as a timer set from a timer's callback.
       CxWeb.later(function() {
         if (number !== CxWeb.sleepNumber || CxWeb.wakeUp === null) return;
-        if (milliseconds > 0) CxWeb.sleepTimer = setTimeout(CxWeb.wake, milliseconds);
+        // Timers take at most 2^31 - 1 ms; anything longer waits for an event.
+        if (milliseconds > 0) CxWeb.sleepTimer = setTimeout(CxWeb.wake, Math.min(milliseconds, 0x7FFFFFFF));
         else CxWeb.wake();
       });
     },
@@ -414,11 +415,6 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < 6; ++i) HEAP32[(values >> 2) + i] = event.values[i] | 0;
     stringToUTF8(event.code, code, codeSize);
     return event.kind;
-  },
-
-  cx_web_drop_motion__deps: ['$CxWeb'],
-  cx_web_drop_motion: function() {
-    CxWeb.queue = CxWeb.queue.filter(function(event) { return event.kind !== 3; });
   },
 
   cx_web_sleep__deps: ['$CxWeb'],

@@ -4,6 +4,7 @@
 // its end.
 #include <string>
 
+#include "core/computer_choice.h"
 #include "flow/main_flow.h"
 #include "hosts/common/host_options.h"
 #include "hosts/common/local_clock.h"
@@ -34,12 +35,22 @@ bool parse_options(int argc, char** argv, web_options& options) {
       }
       options.start_clock = local_start_clock{parts[3] * 3600.0 + parts[4] * 60.0 + parts[5], parts[0], parts[1], parts[2]};
       options.clock_fixed = true;
+    } else if (option == "--computer") {
+      if (!choose_computer_players(value)) {
+        report("The page option computer needs 1, 2 or both, as in ?computer=2.");
+        return false;
+      }
+    } else if (option == "--level") {
+      if (!choose_computer_level(value)) {
+        report("The page option level needs easy, fair or sharp, as in ?level=sharp.");
+        return false;
+      }
     } else if (option == "--no-mouse") {
       options.mouse = false;
       continue;
     } else {
       const std::string name = option.rfind("--", 0) == 0 ? option.substr(2) : option;
-      report("The page has no option \"" + name + "\" (it knows seed, clock and no-mouse).");
+      report("The page has no option \"" + name + "\" (it knows computer, level, seed, clock and no-mouse).");
       return false;
     }
     ++i;

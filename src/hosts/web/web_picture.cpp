@@ -17,17 +17,17 @@ constexpr double refresh_interval = 1.0 / 60;
 
 struct page_picture {
   // The machine's picture in both cursor phases, as 0xRRGGBB and as the
-  // canvas's RGBA bytes.
+  // canvas's RGBA bytes, rendered where it changed.
   std::uint64_t rendered = ~std::uint64_t{0};
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels_on, pixels_off;
   std::vector<std::uint32_t> rgba_on, rgba_off;
+  pixel_rect unshown;  // frame pixels rendered anew since the last present
   bool cursor_blinks = false;
   pixel_rect cursor_box;  // where the two phases differ
 
   // What the canvas shows.
-  std::vector<std::uint32_t> shown;  // up to the cursor's phase
-  pixel_rect shown_cursor_box;
+  std::vector<std::uint32_t> shown;
   std::uint64_t shown_version = ~std::uint64_t{0};
   bool shown_phase = true;
   double last_present = -1;
@@ -42,32 +42,42 @@ struct page_picture {
 
 page_picture picture;
 
-// RGBA bytes in memory order, as ImageData holds them.
-void to_rgba(const std::vector<std::uint32_t>& pixels, std::vector<std::uint32_t>& rgba) {
+pixel_rect pixel_rect_of(const frame_rect& r) { return pixel_rect{r.x, r.y, r.w, r.h}; }
+
+// RGBA bytes in memory order, as ImageData holds them, for an area of the frame.
+void to_rgba(const std::vector<std::uint32_t>& pixels, std::vector<std::uint32_t>& rgba, const pixel_rect& area) {
   rgba.resize(pixels.size());
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    const std::uint32_t p = pixels[i];
-    rgba[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y) * picture.width;
+    for (std::size_t i = row + area.x; i < row + area.x + area.w; ++i) {
+      const std::uint32_t p = pixels[i];
+      rgba[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+    }
   }
 }
 
-// Renders the machine's picture again when it changed. In text mode both
+// Renders what changed in the machine's picture since the last time. Both
 // phases of the cursor are kept, so that blinking costs no rendering.
 void render_if_changed() {
   const std::uint64_t version = frame_version();
   if (version == picture.rendered) return;
   picture.rendered = version;
-  picture.width = frame_width();
-  picture.height = frame_height();
-  render_frame(picture.pixels_on, true);
-  to_rgba(picture.pixels_on, picture.rgba_on);
-  picture.cursor_box = pixel_rect{};
-  if (screen_mode() == 0) {
-    render_frame(picture.pixels_off, false);
-    picture.cursor_box = frame_change(picture.pixels_off, picture.pixels_on, picture.width, picture.height);
-    to_rgba(picture.pixels_off, picture.rgba_off);
+  pixel_rect area = pixel_rect_of(take_changed_area());
+  if (picture.width != frame_width() || picture.height != frame_height()) {
+    picture.width = frame_width();
+    picture.height = frame_height();
+    picture.pixels_on.clear();  // rendered whole below
+    picture.pixels_off.clear();
+    area = pixel_rect{0, 0, picture.width, picture.height};
   }
+  const frame_rect machine_area{area.x, area.y, area.w, area.h};
+  render_frame_area(picture.pixels_on, machine_area, true);
+  render_frame_area(picture.pixels_off, machine_area, false);
+  to_rgba(picture.pixels_on, picture.rgba_on, area);
+  to_rgba(picture.pixels_off, picture.rgba_off, area);
+  picture.cursor_box = pixel_rect_of(cursor_area());
   picture.cursor_blinks = !picture.cursor_box.empty();
+  picture.unshown = rect_union(picture.unshown, area);
 }
 
 bool cursor_phase(double now) {
@@ -137,19 +147,21 @@ void picture_present(double now) {
   pixel_rect changed;
   if (picture.shown.size() != frame.size()) {
     changed = pixel_rect{0, 0, picture.width, picture.height};
-  } else if (picture.shown_version != picture.rendered) {
-    // `shown` may differ from the canvas by the cursor's blink: that area is painted too.
-    changed = rect_union(frame_change(picture.shown, frame, picture.width, picture.height), picture.shown_cursor_box);
-  } else if (picture.shown_phase != phase) {
-    changed = picture.cursor_box;  // a blink
+    picture.shown = frame;
+  } else {
+    // Only what was rendered anew, and the cursor's cell when its phase
+    // turned, can differ from what the canvas shows.
+    pixel_rect area = picture.unshown;
+    if (picture.shown_phase != phase) area = rect_union(area, picture.cursor_box);
+    changed = frame_change_within(picture.shown, frame, picture.width, picture.height, area);
+    frame_copy(picture.shown, frame, picture.width, changed);
   }
+  picture.unshown = pixel_rect{};
   if (!changed.empty()) {
     const std::vector<std::uint32_t>& rgba = phase ? picture.rgba_on : picture.rgba_off;
     cx_web_present(reinterpret_cast<const std::uint8_t*>(rgba.data()), picture.width, picture.height, changed.x,
                    changed.y, changed.w, changed.h);
   }
-  if (picture.shown_version != picture.rendered) picture.shown = frame;
-  picture.shown_cursor_box = picture.cursor_box;
   picture.shown_version = picture.rendered;
   picture.shown_phase = phase;
   if (pointer_changed()) draw_pointer();
