@@ -65,7 +65,8 @@ extended_real operator+(const extended_real& a, const extended_real& b) {
       return extended_real::special(kind::nan, false);
     return a.kind_ == kind::infinity ? a : b;
   }
-  if (a.kind_ == kind::zero && b.kind_ == kind::zero) return extended_real::special(kind::zero, a.negative_ && b.negative_);
+  if (a.kind_ == kind::zero && b.kind_ == kind::zero)
+    return extended_real::special(kind::zero, a.negative_ && b.negative_);
   if (a.kind_ == kind::zero) return b;
   if (b.kind_ == kind::zero) return a;
 
@@ -84,7 +85,8 @@ extended_real operator+(const extended_real& a, const extended_real& b) {
   } else {
     sticky = true;
   }
-  if (big.negative_ == small.negative_) return extended_real::rounded(big.negative_, big_bits + small_bits, big.scale_ - 63, sticky);
+  if (big.negative_ == small.negative_)
+    return extended_real::rounded(big.negative_, big_bits + small_bits, big.scale_ - 63, sticky);
   // Taking away a little more than small_bits: one unit less, and the rest sticky.
   u128 difference = big_bits - small_bits;
   if (sticky) --difference;
@@ -144,8 +146,10 @@ int extended_real::compare(const extended_real& a, const extended_real& b) {
   if (rank(a) != rank(b)) {
     magnitude = rank(a) < rank(b) ? -1 : 1;
   } else if (a.kind_ == kind::finite) {
-    if (a.scale_ != b.scale_) magnitude = a.scale_ < b.scale_ ? -1 : 1;
-    else if (a.significand_ != b.significand_) magnitude = a.significand_ < b.significand_ ? -1 : 1;
+    if (a.scale_ != b.scale_)
+      magnitude = a.scale_ < b.scale_ ? -1 : 1;
+    else if (a.significand_ != b.significand_)
+      magnitude = a.significand_ < b.significand_ ? -1 : 1;
   }
   return sign_a * magnitude;
 }

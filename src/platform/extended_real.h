@@ -39,6 +39,6 @@ class extended_real {
 
   kind kind_ = kind::zero;
   bool negative_ = false;
-  int scale_ = 0;                 // value = significand_ x 2^scale_
+  int scale_ = 0;                  // value = significand_ x 2^scale_
   std::uint64_t significand_ = 0;  // bit 63 set when finite
 };

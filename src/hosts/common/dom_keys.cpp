@@ -11,25 +11,44 @@ struct named_code {
 };
 
 constexpr named_code named_codes[] = {
-    {"Enter", pc_key::enter},          {"NumpadEnter", pc_key::keypad_enter},
-    {"Escape", pc_key::escape},        {"Backspace", pc_key::backspace},
-    {"Tab", pc_key::tab},              {"F1", pc_key::f1},
-    {"F2", pc_key::f2},                {"F3", pc_key::f3},
-    {"F4", pc_key::f4},                {"F5", pc_key::f5},
-    {"F6", pc_key::f6},                {"F7", pc_key::f7},
-    {"F8", pc_key::f8},                {"F9", pc_key::f9},
-    {"F10", pc_key::f10},              {"Home", pc_key::home},
-    {"ArrowUp", pc_key::up},           {"PageUp", pc_key::page_up},
-    {"ArrowLeft", pc_key::left},       {"ArrowRight", pc_key::right},
-    {"End", pc_key::end},              {"ArrowDown", pc_key::down},
-    {"PageDown", pc_key::page_down},   {"Insert", pc_key::insert},
-    {"Delete", pc_key::del},           {"Numpad0", pc_key::keypad_0},
-    {"Numpad1", pc_key::keypad_1},     {"Numpad2", pc_key::keypad_2},
-    {"Numpad3", pc_key::keypad_3},     {"Numpad4", pc_key::keypad_4},
-    {"Numpad5", pc_key::keypad_5},     {"Numpad6", pc_key::keypad_6},
-    {"Numpad7", pc_key::keypad_7},     {"Numpad8", pc_key::keypad_8},
-    {"Numpad9", pc_key::keypad_9},     {"NumpadDecimal", pc_key::keypad_period},
-    {"NumLock", pc_key::num_lock},     {"CapsLock", pc_key::caps_lock},
+    {"Enter", pc_key::enter},
+    {"NumpadEnter", pc_key::keypad_enter},
+    {"Escape", pc_key::escape},
+    {"Backspace", pc_key::backspace},
+    {"Tab", pc_key::tab},
+    {"F1", pc_key::f1},
+    {"F2", pc_key::f2},
+    {"F3", pc_key::f3},
+    {"F4", pc_key::f4},
+    {"F5", pc_key::f5},
+    {"F6", pc_key::f6},
+    {"F7", pc_key::f7},
+    {"F8", pc_key::f8},
+    {"F9", pc_key::f9},
+    {"F10", pc_key::f10},
+    {"Home", pc_key::home},
+    {"ArrowUp", pc_key::up},
+    {"PageUp", pc_key::page_up},
+    {"ArrowLeft", pc_key::left},
+    {"ArrowRight", pc_key::right},
+    {"End", pc_key::end},
+    {"ArrowDown", pc_key::down},
+    {"PageDown", pc_key::page_down},
+    {"Insert", pc_key::insert},
+    {"Delete", pc_key::del},
+    {"Numpad0", pc_key::keypad_0},
+    {"Numpad1", pc_key::keypad_1},
+    {"Numpad2", pc_key::keypad_2},
+    {"Numpad3", pc_key::keypad_3},
+    {"Numpad4", pc_key::keypad_4},
+    {"Numpad5", pc_key::keypad_5},
+    {"Numpad6", pc_key::keypad_6},
+    {"Numpad7", pc_key::keypad_7},
+    {"Numpad8", pc_key::keypad_8},
+    {"Numpad9", pc_key::keypad_9},
+    {"NumpadDecimal", pc_key::keypad_period},
+    {"NumLock", pc_key::num_lock},
+    {"CapsLock", pc_key::caps_lock},
     {"ScrollLock", pc_key::scroll_lock},
 };
 
@@ -56,8 +75,8 @@ int dom_key_character(const std::string& code, std::uint32_t typed) {
   return -1;
 }
 
-key_translation translate_dom_key(const std::string& code, std::uint32_t typed, const pc_modifiers& held,
-                                  bool repeat, int shift_state) {
+key_translation translate_dom_key(const std::string& code, std::uint32_t typed, const pc_modifiers& held, bool repeat,
+                                  int shift_state) {
   key_translation key =
       translate_pc_key(pc_key_of_dom_code(code), dom_key_character(code, typed), held, repeat, shift_state);
   if (key.push || key.full_screen || key.locks_toggled != 0 || key.keypad_taken) return key;

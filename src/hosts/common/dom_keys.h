@@ -22,5 +22,5 @@ int dom_key_character(const std::string& code, std::uint32_t typed);
 // it is one character, else 0) with the modifiers held and the shift byte
 // as it stands. The page has no text events: what the key types is stored
 // here too, as code page 437 with the scan code of its US key.
-key_translation translate_dom_key(const std::string& code, std::uint32_t typed, const pc_modifiers& held,
-                                  bool repeat, int shift_state);
+key_translation translate_dom_key(const std::string& code, std::uint32_t typed, const pc_modifiers& held, bool repeat,
+                                  int shift_state);

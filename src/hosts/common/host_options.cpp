@@ -21,8 +21,8 @@ bool parse_seed_option(const std::string& text, std::uint64_t& seed) {
 
 bool parse_clock_option(const std::string& text, int (&parts)[6]) {
   char tail = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts[0], &parts[1], &parts[2], &parts[3],
-                  &parts[4], &parts[5], &tail) != 6) {
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4],
+                  &parts[5], &tail) != 6) {
     return false;
   }
   static const int month_days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -62,7 +62,10 @@ bool input_pump() {
   int unused_x = 0, unused_y = 0;
   while (const int kind = cx_web_next_event(values, code, sizeof code)) {
     switch (kind) {
-      case event_key_down: take_key(values, code); arrived = true; break;
+      case event_key_down:
+        take_key(values, code);
+        arrived = true;
+        break;
       case event_modifiers: keep_shift_bits(modifiers_of(values[0])); break;
       case event_motion:
         // values: layer x, layer y. Where the program's range holds the

@@ -33,7 +33,8 @@ bool parse_options(int argc, char** argv, web_options& options) {
         report("The page option clock needs a date and time, as in ?clock=2000-01-01+12:00:00.");
         return false;
       }
-      options.start_clock = local_start_clock{parts[3] * 3600.0 + parts[4] * 60.0 + parts[5], parts[0], parts[1], parts[2]};
+      options.start_clock =
+          local_start_clock{parts[3] * 3600.0 + parts[4] * 60.0 + parts[5], parts[0], parts[1], parts[2]};
       options.clock_fixed = true;
     } else if (option == "--computer") {
       if (!choose_computer_players(value)) {

@@ -87,8 +87,8 @@ bool cursor_phase(double now) {
 // The layer pixel of the pointer's tip, or false when the pointer is hidden.
 bool pointer_position(int& x, int& y) {
   if (!mouse_driver_pointer_shown()) return false;
-  driver_to_window(pointer_layer_fit(), mouse_driver_x(), mouse_driver_y(), mouse_driver_width(),
-                   mouse_driver_height(), x, y);
+  driver_to_window(pointer_layer_fit(), mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(),
+                   x, y);
   return true;
 }
 
