@@ -15,6 +15,7 @@
 #include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/file_faults.h"
+#include "platform/machine.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -389,6 +390,43 @@ TEST_F(file_layer, a_replaced_file_leaves_no_scratch_and_only_abandoned_scratch_
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"Cannonix.Dat", "Cannonix.Dat.ab-12c.tmp", "Cannonix.Dat.old.tmp",
                                             "Other.Dat.Ab12cD.tmp"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A host that keeps the files elsewhere too saves them when this count moves.
+TEST_F(file_layer, every_change_on_disk_moves_the_files_version_and_reading_does_not) {
+  std::uint64_t seen = files_version();
+  const auto moved = [&] {
+    const bool changed = files_version() != seen;
+    seen = files_version();
+    return changed;
+  };
+  EXPECT_TRUE(replace_file("Cannonix.CFG", "EGA\r\nSOUND\r\n50\r\n"));
+  EXPECT_TRUE(moved());
+  EXPECT_EQ(lines_of("Cannonix.CFG"), "[EGA][SOUND][50]");
+  EXPECT_TRUE(file_exists("Cannonix.CFG"));
+  EXPECT_FALSE(moved());
+  ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));  // created
+  EXPECT_TRUE(moved());
+  define_fields(1, {18});
+  set_field(1, 1, "ANN");
+  EXPECT_TRUE(put_record(1, 1));
+  EXPECT_TRUE(moved());
+  EXPECT_TRUE(get_record(1, 1));
+  EXPECT_EQ(file_length(1), 18);
+  close_file(1);
+  EXPECT_FALSE(moved());
+  EXPECT_TRUE(rename_file("Cannonix.Dat", "Old.Dat"));
+  EXPECT_TRUE(moved());
+  EXPECT_TRUE(delete_file("Old.Dat"));
+  EXPECT_TRUE(moved());
+  ASSERT_TRUE(open_lines(1, "Notes.TXT", "output"));
+  EXPECT_TRUE(write_line(1, "x"));
+  close_file(1);
+  EXPECT_TRUE(moved());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "hosts/web/host_web.h"
 #include "hosts/web/web_bridge.h"
@@ -120,6 +122,11 @@ bool host_fixed_seed(std::uint64_t& seed) {
 }
 
 bool host_mouse_installed() { return web.options.mouse; }
+
+void host_report_problem(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  cx_web_report(line.c_str());  // on the page, under the picture
+}
 
 void host_exit(int code) {
   pump();
