@@ -290,8 +290,26 @@ mergeInto(LibraryManager.library, {
 
     // ---- files ----
 
-    // Before main: the game's folder, as the browser kept it.
+    // IDBFS tells a changed file by its time stamp, to the millisecond, so a
+    // file made and replaced within one millisecond would keep its older
+    // bytes in storage (the history file's replacement does that). The
+    // game's few small files are stored whole at every save instead.
+    storeEveryFile: function() {
+      var localSet = IDBFS.getLocalSet;
+      IDBFS.getLocalSet = function(mount, callback) {
+        localSet(mount, function(error, set) {
+          if (!error) {
+            Object.keys(set.entries).forEach(function(path) { set.entries[path] = {timestamp: new Date(NaN)}; });
+          }
+          callback(error, set);
+        });
+      };
+    },
+
+    // Before main: the game's folder, as the browser kept it. An fsync of
+    // the game saves it too (Emscripten syncs the mount then).
     loadFiles: function() {
+      CxWeb.storeEveryFile();
       FS.mkdir(CxWeb.folder);
       FS.mount(IDBFS, {}, CxWeb.folder);
       FS.chdir(CxWeb.folder);
