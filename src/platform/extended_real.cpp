@@ -177,7 +177,8 @@ std::int64_t extended_real::round_to_whole() const {
     const u128 half = u128{1} << (k - 1);
     if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
   }
-  return negative_ ? -static_cast<std::int64_t>(whole) : static_cast<std::int64_t>(whole);
+  // Negated as unsigned: -2^63 is a whole number too.
+  return static_cast<std::int64_t>(negative_ ? 0 - whole : whole);
 }
 
 long double extended_real::to_long_double() const {
