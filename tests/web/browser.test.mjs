@@ -206,15 +206,18 @@ describe('the page', () => {
 
   test('takes the options of the other hosts as query parameters', async () => {
     // The computer plays the second player, sharply: the battle is the one
-    // the headless host shows with --computer 2 --level sharp.
+    // the headless host shows with --computer 2 --level sharp. Without sound
+    // the tones keep their times but reach no audio clock.
     const folder = temporaryFolder('options');
     const battle = path.join(folder, 'battle.png');
     runHeadless(folder, ['key Space', 'key Enter', 'type Ann', 'key Enter', `screen ${battle}`],
                 [...oracleOptions, '--computer', '2', '--level', 'sharp']);
     const context = await browser.newContext();
-    const page = await openGame(context, server.url + query + '&computer=2&level=sharp');
+    const page = await openGame(context, server.url + query + '&computer=2&level=sharp&no-sound');
     for (const key of ['Space', 'Enter', 'A', 'n', 'n', 'Enter']) await press(page, key);
     await expectPicture(page, battle, 'battle against the computer');
+    const tones = await page.evaluate(() => Module.cannonix.tones);
+    assert.ok(tones.length > 0 && tones.every((t) => t.contextStart === null), JSON.stringify(tones.slice(0, 3)));
     assert.deepEqual(page.problems, []);
 
     await page.goto(server.url + '?seed=seven');

@@ -56,6 +56,7 @@ void sleep_until(double t, bool settled) {
 
 void web_host_start(const web_options& options) {
   web.options = options;
+  if (!options.sound) cx_web_silence();
   web.origin_ms = emscripten_get_now();
   web.files_reported = files_version();
 }

@@ -11,6 +11,7 @@ struct web_options {
   bool clock_fixed = false;  // ?clock=YYYY-MM-DD HH:MM:SS, else the desktop's
   local_start_clock start_clock;
   bool mouse = true;  // ?no-mouse: no mouse driver
+  bool sound = true;  // ?no-sound: the page makes no sound; the game keeps its pace
 };
 
 // Called by main before the program runs.

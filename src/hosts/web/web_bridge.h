@@ -29,6 +29,9 @@ void cx_web_sleep(double milliseconds, int settled);
 // Yields until the browser has shown the picture canvas as it is now.
 void cx_web_wait_shown();
 
+// The page never makes sound (the tones are still listed).
+void cx_web_silence();
+
 // A tone of the speaker: start, length and `now` in the host's seconds.
 void cx_web_tone(double start, double frequency_hz, double ticks, double seconds, double now);
 

@@ -34,6 +34,7 @@ mergeInto(LibraryManager.library, {
     ended: false,
 
     audio: null,
+    silent: false,  // ?no-sound
     run: null,  // the oscillator playing the tones that follow one another
     audioIdleTimer: 0,
     tones: [],
@@ -228,7 +229,7 @@ mergeInto(LibraryManager.library, {
 
     // Browsers let a page make sound only after the player's first key or click.
     unlockAudio: function() {
-      if (CxWeb.audio) return;
+      if (CxWeb.audio || CxWeb.silent) return;
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       try {
@@ -457,6 +458,9 @@ mergeInto(LibraryManager.library, {
       fallback = setTimeout(finish, 100);
     });
   },
+
+  cx_web_silence__deps: ['$CxWeb'],
+  cx_web_silence: function() { CxWeb.silent = true; },
 
   cx_web_tone__deps: ['$CxWeb'],
   cx_web_tone: function(start, frequency, ticks, seconds, now) {

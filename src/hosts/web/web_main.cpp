@@ -49,9 +49,12 @@ bool parse_options(int argc, char** argv, web_options& options) {
     } else if (option == "--no-mouse") {
       options.mouse = false;
       continue;
+    } else if (option == "--no-sound") {
+      options.sound = false;
+      continue;
     } else {
       const std::string name = option.rfind("--", 0) == 0 ? option.substr(2) : option;
-      report("The page has no option \"" + name + "\" (it knows computer, level, seed, clock and no-mouse).");
+      report("The page has no option \"" + name + "\" (it knows computer, level, seed, clock, no-sound and no-mouse).");
       return false;
     }
     ++i;
