@@ -3,7 +3,7 @@
 # (setup.sh has installed chromium and playwright-core).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export CANNONIX_SITE="$1" CANNONIX_HEADLESS="$2"
+export CANNONIX_SITE="$(realpath "$1")" CANNONIX_HEADLESS="$(realpath "$2")"
 export CANNONIX_CHROMIUM="${CANNONIX_CHROMIUM:-$(command -v chromium)}"
 cd "$here"
 exec node --test --test-reporter=spec browser.test.mjs
