@@ -1,6 +1,7 @@
 // The window's own settings: where they are kept, how they are read back,
 // and how big and where the window starts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -68,6 +69,24 @@ TEST_F(settings_file, a_damaged_file_gives_what_it_can) {
     write(damaged);
     EXPECT_FALSE(read_window_settings(path)) << damaged;
   }
+}
+
+// Such a file once kept the window from ever opening (a pipe) or read
+// until memory ran out (a device).
+TEST_F(settings_file, only_a_regular_file_is_read) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(read_window_settings(path));
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink("/dev/zero", path);
+  EXPECT_FALSE(read_window_settings(path));
+  std::filesystem::remove(path);
+  std::filesystem::create_directory(path);
+  EXPECT_FALSE(read_window_settings(path));
+  std::filesystem::remove(path);
+  write("width=800\nheight=600\n" + std::string(100000, '#') + "\nfullscreen=1\n");
+  ASSERT_TRUE(read_window_settings(path));  // the sensible start of an over-long file counts
+  EXPECT_EQ(read_window_settings(path)->width, 800);
 }
 
 TEST(window_start, the_largest_whole_multiple_that_fits_with_its_title_bar) {

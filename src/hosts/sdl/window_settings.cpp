@@ -1,10 +1,15 @@
 #include "hosts/sdl/window_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "hosts/sdl/data_folder.h"
 
@@ -17,6 +22,31 @@ constexpr int smallest_width = 320, smallest_height = 240;
 constexpr int largest_side = 16384;
 // How much of the title bar must lie on a display for the old place to count.
 constexpr int grip_width = 64, grip_height = 16;
+// The file the game writes is a few lines; anything past this is not ours.
+constexpr std::size_t largest_settings_file = 4096;
+
+// The file's text when it is a regular file. A pipe, a device or a folder of
+// that name would hang the start or read without end, so it counts as absent.
+std::optional<std::string> read_small_regular_file(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct stat status {};
+  std::optional<std::string> text;
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    std::string bytes(largest_settings_file, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+      const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    text = std::move(bytes);
+  }
+  ::close(descriptor);
+  return text;
+}
 
 bool parse_int(const std::string& text, int& value) {
   if (text.empty()) return false;
@@ -58,8 +88,9 @@ std::string window_settings_path(const char* config_home, const char* home) {
 
 std::optional<window_geometry> read_window_settings(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
+  const std::optional<std::string> text = read_small_regular_file(path);
+  if (!text) return std::nullopt;
+  std::istringstream in(*text);
   window_geometry geometry;
   bool has_x = false, has_y = false, has_width = false, has_height = false;
   std::string line;
