@@ -186,6 +186,21 @@ TEST_F(headless_host, an_after_command_runs_inside_the_programs_wait_at_its_mome
   EXPECT_FALSE(fs::exists(never)) << "its moment never came";
 }
 
+// Its moment has come although the clock never moved on: at the next wait
+// for input, or at the end, not never.
+TEST_F(headless_host, an_after_0_runs_even_when_no_time_passes) {
+  const std::string next = path("next.txt"), last = path("last.txt");
+  headless_add_script({"after 0 text " + next, "key a", "key b", "after 0 text " + last});
+  ASSERT_TRUE(key_waiting());
+  read_key();
+  print_text("Shown");
+  ASSERT_TRUE(key_waiting());  // the program looks for input again
+  EXPECT_EQ(read_bytes(next).substr(0, 5), "Shown");
+  EXPECT_EQ(read_key(), "b");
+  headless_finish_script();
+  EXPECT_TRUE(fs::exists(last));
+}
+
 TEST_F(headless_host, dumps_show_code_page_437_as_utf8_and_colours_as_hex) {
   set_colors(14, 1);
   locate(1, 1);

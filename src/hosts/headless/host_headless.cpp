@@ -100,8 +100,17 @@ script_command* next_command() {
 
 void run_output(const script_command& command);
 
-// Time moves on; the `after` commands that fall due on the way run at their
-// own moment, with the picture as the program left it then.
+// The `after` commands due by t run at their own moment, with the picture as
+// the program left it then.
+void run_timed_until(double t) {
+  while (!host.timed.empty() && host.timed.begin()->first <= t) {
+    const script_command command = host.timed.begin()->second;
+    host.clock = std::max(host.clock, host.timed.begin()->first);
+    host.timed.erase(host.timed.begin());
+    run_output(command);
+  }
+}
+
 void advance_clock(double t) {
   if (t <= host.clock) return;
   if (t > host.max_seconds) {
@@ -109,12 +118,7 @@ void advance_clock(double t) {
     std::fprintf(stderr, "cannonix-headless: virtual time passed %g seconds\n", host.max_seconds);
     std::exit(2);
   }
-  while (!host.timed.empty() && host.timed.begin()->first <= t) {
-    const script_command command = host.timed.begin()->second;
-    host.clock = std::max(host.clock, host.timed.begin()->first);
-    host.timed.erase(host.timed.begin());
-    run_output(command);
-  }
+  run_timed_until(t);
   host.clock = t;
 }
 
@@ -258,6 +262,9 @@ void host_wait_until(double t) {
 }
 
 void host_input_needed() {
+  // An `after` whose time has come without the clock moving on (after 0)
+  // runs now, before the next input changes the screen.
+  run_timed_until(host.clock);
   if (host.buttons.active) {
     if (host.buttons.seen) {
       // A reading saw the buttons: let the program act on them before the
@@ -435,12 +442,15 @@ void headless_set_end_when_script_used_up(bool end_program) { host.end_when_used
 void headless_keep_tones_for_listings() { host.tones_for_listings = true; }
 
 void headless_finish_script() {
-  // Input can no longer reach the program; the outputs and checks still run.
+  // Input can no longer reach the program; the outputs and checks still run,
+  // and so do the `after` commands whose time has come.
+  run_timed_until(host.clock);
   while (script_command* command = next_command()) {
     const script_command current = *command;
     host.script.pop_front();
     host.typed = 0;
     if (!is_input_command(current)) run_output(current);
+    run_timed_until(host.clock);
   }
 }
 
