@@ -2,6 +2,8 @@
 // are refused.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,13 @@ TEST(command_line, the_usage_names_every_option) {
         "--no-sound", "--no-mouse", "--computer 1|2|both", "--level easy|fair|sharp"}) {
     EXPECT_NE(usage.find(std::string("  ") + option + " "), std::string::npos) << option;
   }
+  // The explanations stand in one column, also beside the longest option.
+  std::istringstream lines(usage);
+  std::set<std::size_t> columns;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) == 0) columns.insert(line.find_first_not_of(' ', line.find("  ", 2)));
+  }
+  EXPECT_EQ(columns.size(), 1u) << usage;
   EXPECT_EQ(version_text_line().rfind("cannonix 1.", 0), 0u);
 }
 

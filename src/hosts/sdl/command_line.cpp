@@ -154,9 +154,15 @@ std::string usage_text() {
       "usage: cannonix [OPTION]...\n"
       "The artillery duel in a window. Alt+Enter switches between the window and full screen.\n"
       "\n";
+  const auto left_part = [](const option_row& row) {
+    return std::string("  ") + row.name + (row.value != nullptr ? std::string(" ") + row.value : "");
+  };
+  // The explanations start in one column, two blanks after the longest option.
+  std::size_t width = 0;
+  for (const option_row& row : option_table) width = std::max(width, left_part(row).size() + 2);
   for (const option_row& row : option_table) {
-    std::string left = std::string("  ") + row.name + (row.value != nullptr ? std::string(" ") + row.value : "");
-    left.resize(std::max<std::size_t>(left.size() + 2, 24), ' ');
+    std::string left = left_part(row);
+    left.resize(width, ' ');
     text += left + row.help + "\n";
   }
   return text;
