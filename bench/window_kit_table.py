@@ -25,13 +25,13 @@ def readings(path):
 
 def flights(run):
     """Each flight of a run: speed, steps, length and pace (ms), CPU of the game and the X server."""
-    speeds, uses = [], []
+    marks, uses = [], []  # (time the probe fired, speed), processor use readings
     try:
         with open(f"{work}/timeline.{run}") as f:
             for line in f:
                 part = line.split()
                 if part[0] == "flight":
-                    speeds.append(int(part[1]))
+                    marks.append((float(part[2]), int(part[1])))
                 elif part[0] == "use":
                     uses.append((float(part[1]), float(part[2]), float(part[3])))
         events = []
@@ -42,6 +42,15 @@ def flights(run):
                     events.append((float(m.group(1)), m.group(2)))
     except FileNotFoundError:
         return []
+    if not uses:
+        return []
+
+    def speed_of(t):
+        """The speed the probe set before the key that fired at t (a shot
+        fired by no key of the probe's, after a round ended, has none)."""
+        before = [speed for at, speed in marks if at <= t <= at + 2]
+        return before[-1] if before else None
+
     times = [u[0] for u in uses]
 
     def use_at(t):
@@ -51,13 +60,16 @@ def flights(run):
     result, current = [], None
     for t, name in events:
         if name == "fire":
-            current = {"steps": 0, "first": None}
+            current = {"steps": 0, "first": None, "speed": speed_of(t)}
         elif name == "step" and current is not None:
             current["steps"] += 1
             if current["first"] is None:
                 current["first"] = t
         elif name == "impact" and current is not None and current["first"] is not None:
-            speed = speeds[len(result)] if len(result) < len(speeds) else 0
+            speed = current["speed"]
+            if speed is None:
+                current = None
+                continue
             length = (t - current["first"]) * 1000
             pace = current["steps"] * (100 - speed) * PAUSE_PER_COUNT_MS
             a, b = use_at(current["first"]), use_at(t)

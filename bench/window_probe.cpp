@@ -233,15 +233,14 @@ void measure_key_latency(KeySym first, KeySym second) {
 // One shot: fires, then follows the program's processor use (and the X
 // server's) until the picture has been still for a while.
 void fly(int speed, int& current_speed) {
-  // Slowly: every wait for a key empties the type-ahead buffer first, so a
-  // key that comes while the program is busy with the one before is lost.
-  while (current_speed < speed) {
-    type_keys({XK_KP_Add}, 0.05);
-    ++current_speed;
-  }
-  while (current_speed > speed) {
-    type_keys({XK_KP_Subtract}, 0.05);
-    --current_speed;
+  // One step at a time, each seen on the slider before the next: every wait
+  // for a key empties the type-ahead buffer first, so a key that comes while
+  // the program is busy with the one before is lost (and sent again).
+  while (current_speed != speed) {
+    settle(0.02);
+    send_key(current_speed < speed ? XK_KP_Add : XK_KP_Subtract);
+    if (wait_for_drawing(0.3) < 0) continue;
+    current_speed += current_speed < speed ? 1 : -1;
   }
   settle(0.5);
   if (timeline != nullptr) std::fprintf(timeline, "flight %d %.6f\n", speed, now());
