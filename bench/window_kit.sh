@@ -68,21 +68,29 @@ else
   echo "(no perf user probes: flight lengths left out)" >&2
 fi
 
+# Both programs run under the same recorder, so that its cost (it follows
+# every new process's mappings) falls on the floor too.
+record() {  # record NAME COMMAND...: readings to NAME, probe hits to probes.NAME
+  local name="$1"
+  shift
+  if [ -n "$probes" ]; then
+    # System-wide: a probe hit in the game, a child of the probe, is never lost.
+    perf record -q -a -k CLOCK_MONOTONIC -e 'cxbench:*' -o "$work/perf.$name" -- "$@" > "$work/$name" ||
+      echo "run $name failed" >&2
+    perf script -i "$work/perf.$name" -F time,event 2>/dev/null > "$work/probes.$name"
+  else
+    "$@" > "$work/$name" || echo "run $name failed" >&2
+  fi
+}
+
 for run in $(seq "$repeats"); do
   # The floor and the game take turns, so that both see the same machine.
   dir="$work/floor$run"; mkdir -p "$dir"
-  "$probe" --plan floor --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" -- "$floor" > "$work/floor.$run" || echo "floor run $run failed" >&2
+  record "floor.$run" "$probe" --plan floor --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" -- "$floor"
   dir="$work/game$run"; mkdir -p "$dir"
   printf 'EGA\r\nSOUND\r\n50\r\n' > "$dir/Cannonix.CFG"
-  set -- "$probe" --plan game --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" --flights "$flights" \
-    --timeline "$work/timeline.$run" -- "$game"
-  if [ -n "$probes" ]; then
-    # System-wide: a probe hit in the game, a child of the probe, is never lost.
-    perf record -q -a -k CLOCK_MONOTONIC -e 'cxbench:*' -o "$work/perf.$run" -- "$@" > "$work/game.$run" || echo "game run $run failed" >&2
-    perf script -i "$work/perf.$run" -F time,event 2>/dev/null > "$work/probes.$run"
-  else
-    "$@" > "$work/game.$run" || echo "game run $run failed" >&2
-  fi
+  record "game.$run" "$probe" --plan game --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" \
+    --flights "$flights" --timeline "$work/timeline.$run" -- "$game"
 done
 
 python3 "$root/bench/window_kit_table.py" "$work" "$repeats"

@@ -35,7 +35,7 @@ def flights(run):
                 elif part[0] == "use":
                     uses.append((float(part[1]), float(part[2]), float(part[3])))
         events = []
-        with open(f"{work}/probes.{run}") as f:
+        with open(f"{work}/probes.game.{run}") as f:
             for line in f:
                 m = re.search(r"([0-9]+\.[0-9]+):\s+cxbench:(\w+)", line)
                 if m:
