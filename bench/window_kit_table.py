@@ -60,21 +60,24 @@ def flights(run):
     result, current = [], None
     for t, name in events:
         if name == "fire":
-            current = {"steps": 0, "first": None, "speed": speed_of(t)}
+            current = {"steps": [], "speed": speed_of(t)}
         elif name == "step" and current is not None:
-            current["steps"] += 1
-            if current["first"] is None:
-                current["first"] = t
-        elif name == "impact" and current is not None and current["first"] is not None:
-            speed = current["speed"]
-            if speed is None:
+            current["steps"].append(t)
+        elif name == "impact" and current is not None and len(current["steps"]) > 1:
+            steps = current["steps"]
+            if current["speed"] is None:
                 current = None
                 continue
-            length = (t - current["first"]) * 1000
-            pace = current["steps"] * (100 - speed) * PAUSE_PER_COUNT_MS
-            a, b = use_at(current["first"]), use_at(t)
+            # The steps' usual spacing, to see that the speed the probe set
+            # was the speed flown (each step waits 100 - speed counts).
+            gaps = sorted(b - a for a, b in zip(steps, steps[1:]))
+            flown = 100 - gaps[len(gaps) // 2] * 1000 / PAUSE_PER_COUNT_MS
+            length = (t - steps[0]) * 1000
+            pace = len(steps) * (100 - current["speed"]) * PAUSE_PER_COUNT_MS
+            a, b = use_at(steps[0]), use_at(t)
             span = max(b[0] - a[0], 1e-9)
-            result.append({"speed": speed, "steps": current["steps"], "length": length, "pace": pace,
+            result.append({"speed": current["speed"], "flown": flown, "steps": len(steps),
+                           "length": length, "pace": pace,
                            "game_cpu": 100 * (b[1] - a[1]) / 1e9 / span,
                            "x_cpu": 100 * (b[2] - a[2]) / 1e9 / span})
             current = None
@@ -124,7 +127,6 @@ for speed in sorted({f["speed"] for f in flown}, key=lambda s: (s != 50, s)):
         print(f"{'flight at speed 50, X server CPU %':44} {'-':>30} {text:>30} {'':>7}")
     text, _ = spread([f["length"] - f["pace"] for f in at])
     steps = "/".join(str(f["steps"]) for f in at)
-    # The speed the flight's length per step tells, to see that the keys got there.
-    told = "/".join(f"{100 - f['length'] / f['steps'] / PAUSE_PER_COUNT_MS:.0f}" for f in at if f["steps"])
+    usual = "/".join(f"{f['flown']:.0f}" for f in at)
     print(f"{f'flight at speed {speed}, length - pace (ms)':44} {'-':>30} {text:>30} {'':>7}"
-          f"  steps {steps}, speed as flown {told}")
+          f"  steps {steps}, speed of a usual step {usual}")

@@ -241,6 +241,10 @@ void fly(int speed, int& current_speed) {
     send_key(current_speed < speed ? XK_KP_Add : XK_KP_Subtract);
     if (wait_for_drawing(0.3) < 0) continue;
     current_speed += current_speed < speed ? 1 : -1;
+    // A change can reach the window in more than one frame: the next key
+    // goes when the picture has been still a while.
+    while (wait_for_drawing(0.05) > 0) {
+    }
   }
   settle(0.5);
   if (timeline != nullptr) std::fprintf(timeline, "flight %d %.6f\n", speed, now());
