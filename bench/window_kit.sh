@@ -45,7 +45,7 @@ display=":$(( 300 + RANDOM % 500 ))"
 probes=""
 cleanup() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  [ -n "$probes" ] && perf probe -q -d 'cxbench:*' 2>/dev/null
+  [ -n "$probes" ] && perf probe -q -d "$group:*" 2>/dev/null
   [ -n "$keep" ] && mkdir -p "$keep" && cp -r "$work"/. "$keep"/
   rm -rf "$work"
 }
@@ -55,16 +55,16 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 & xvfb_pid=
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy
 
-# User probes on the flight: its start, each step and the impact (those of
-# a run that was cut short go first).
-command -v perf >/dev/null && perf probe -q -d 'cxbench:*' 2>/dev/null || true
+# User probes on the flight: its start, each step and the impact, in a group
+# of this run's own (forced: another run may have probes at the same places).
+group="cxbench_$$"
 if command -v perf >/dev/null && [ "$(id -u)" -eq 0 ] &&
-   perf probe -q -x "$game" -a 'cxbench:fire=fire_shell' 2>/dev/null &&
-   perf probe -q -x "$game" -a 'cxbench:step=advance_shell@src/battle/shell_flight.cpp' 2>/dev/null &&
-   perf probe -q -x "$game" -a 'cxbench:impact=resolve_impact' 2>/dev/null; then
+   perf probe -q -f -x "$game" -a "$group:fire=fire_shell" 2>/dev/null &&
+   perf probe -q -f -x "$game" -a "$group:step=advance_shell@src/battle/shell_flight.cpp" 2>/dev/null &&
+   perf probe -q -f -x "$game" -a "$group:impact=resolve_impact" 2>/dev/null; then
   probes=yes
 else
-  perf probe -q -d 'cxbench:*' 2>/dev/null || true
+  perf probe -q -d "$group:*" 2>/dev/null || true
   echo "(no perf user probes: flight lengths left out)" >&2
 fi
 
@@ -75,7 +75,7 @@ record() {  # record NAME COMMAND...: readings to NAME, probe hits to probes.NAM
   shift
   if [ -n "$probes" ]; then
     # System-wide: a probe hit in the game, a child of the probe, is never lost.
-    perf record -q -a -k CLOCK_MONOTONIC -e 'cxbench:*' -o "$work/perf.$name" -- "$@" > "$work/$name" ||
+    perf record -q -a -k CLOCK_MONOTONIC -e "$group:*" -o "$work/perf.$name" -- "$@" > "$work/$name" ||
       echo "run $name failed" >&2
     perf script -i "$work/perf.$name" -F time,event 2>/dev/null > "$work/probes.$name"
   else

@@ -37,7 +37,7 @@ def flights(run):
         events = []
         with open(f"{work}/probes.game.{run}") as f:
             for line in f:
-                m = re.search(r"([0-9]+\.[0-9]+):\s+cxbench:(\w+)", line)
+                m = re.search(r"([0-9]+\.[0-9]+):\s+cxbench(?:_\d+)?:(\w+)", line)
                 if m:
                     events.append((float(m.group(1)), m.group(2)))
     except FileNotFoundError:
