@@ -119,7 +119,12 @@ for label, key in rows:
     print(f"{label:44} {f_text:>30} {g_text:>30} {ratio:>7}")
 
 for speed in sorted({f["speed"] for f in flown}, key=lambda s: (s != 50, s)):
-    at = [f for f in flown if f["speed"] == speed]
+    # A flight whose usual step shows another speed flew after a speed key
+    # was lost on its way (each wait for a key empties the type-ahead buffer):
+    # it is left out, not counted against the pace.
+    every = [f for f in flown if f["speed"] == speed]
+    at = [f for f in every if abs(f["flown"] - speed) < 1.5]
+    left_out = len(every) - len(at)
     if speed == 50:
         text, _ = spread([f["game_cpu"] for f in at])
         print(f"{'flight at speed 50, game CPU % of a core':44} {'-':>30} {text:>30} {'':>7}")
@@ -127,6 +132,6 @@ for speed in sorted({f["speed"] for f in flown}, key=lambda s: (s != 50, s)):
         print(f"{'flight at speed 50, X server CPU %':44} {'-':>30} {text:>30} {'':>7}")
     text, _ = spread([f["length"] - f["pace"] for f in at])
     steps = "/".join(str(f["steps"]) for f in at)
-    usual = "/".join(f"{f['flown']:.0f}" for f in at)
-    print(f"{f'flight at speed {speed}, length - pace (ms)':44} {'-':>30} {text:>30} {'':>7}"
-          f"  steps {steps}, speed of a usual step {usual}")
+    others = "/".join(f"{f['flown']:.0f}" for f in every if f not in at)
+    note = f", {left_out} left out (flown at {others})" if left_out else ""
+    print(f"{f'flight at speed {speed}, length - pace (ms)':44} {'-':>30} {text:>30} {'':>7}  steps {steps}{note}")
