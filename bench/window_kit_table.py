@@ -39,7 +39,8 @@ def flights(run):
             for line in f:
                 m = re.search(r"([0-9]+\.[0-9]+):\s+cxbench(?:_\d+)?:(\w+)", line)
                 if m:
-                    events.append((float(m.group(1)), m.group(2)))
+                    # A forced probe beside another run's gets a number: fire_1.
+                    events.append((float(m.group(1)), re.sub(r"_\d+$", "", m.group(2))))
     except FileNotFoundError:
         return []
     if not uses:
