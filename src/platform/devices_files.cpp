@@ -13,19 +13,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/devices.h"
 #include "platform/devices_internal.h"
 #include "platform/file_calls.h"
 #include "platform/file_names.h"
+#include "platform/host.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ struct open_file {
 constexpr std::size_t longest_line = 255;
 
 // How often a copy waiting for a locked file looks again.
-constexpr auto lock_retry = std::chrono::milliseconds(10);
+constexpr double lock_retry_seconds = 0.01;
 
 std::map<int, open_file> files;
 std::string file_error;
@@ -417,12 +416,14 @@ bool file_is_read_only(int file) {
 bool lock_file(int file, double seconds) {
   open_file* f = record_file_for(file);
   if (f == nullptr) return false;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  // Counted in retries rather than on a clock: the host's wait may be virtual.
+  const long retries = static_cast<long>(seconds / lock_retry_seconds);
+  long tried = 0;
   for (;;) {
     if (file_call::flock(f->descriptor, LOCK_EX | LOCK_NB, f->name) != 0) {
       if (errno == EWOULDBLOCK) {
-        if (std::chrono::steady_clock::now() >= give_up) return fail(f->name, "in use by another copy of the program");
-        std::this_thread::sleep_for(lock_retry);
+        if (tried++ >= retries) return fail(f->name, "in use by another copy of the program");
+        host_wait_for_other_copy(lock_retry_seconds);
         continue;
       }
       // A file system without locks: one copy at a time works as it always did.

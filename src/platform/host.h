@@ -14,6 +14,13 @@ double host_now();
 // it changed and sleeps until host_now() >= t. Never spins the processor.
 void host_wait_until(double t);
 
+// Another copy of the program holds a file the program needs: let about
+// `seconds` of real time pass before it looks again. The window and the page
+// stay alive meanwhile (this is an ordinary wait there); the headless host
+// sleeps without moving its virtual clock, since the other copy runs in real
+// time.
+void host_wait_for_other_copy(double seconds);
+
 // The program looked for input (a key poll, a pointer reading loop) and found
 // none waiting. The SDL host pumps events and sleeps until an input event or
 // the next thing due (cursor blink, a due frame); the headless host delivers

@@ -15,6 +15,7 @@
 #include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/file_faults.h"
+#include "platform/host.h"
 #include "platform/machine.h"
 #include "support/scratch_directory.h"
 
@@ -343,8 +344,12 @@ TEST_F(file_layer, a_locked_file_is_waited_for_and_then_the_file_under_its_name_
     int holder = ::open("Cannonix.Dat", O_RDWR);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));
+    // The wait is the host's; the other copy runs in real time, so the
+    // headless clock must not race past it.
+    const double clock_before = host_now();
     EXPECT_FALSE(lock_file(1, 0.05));
     EXPECT_EQ(last_file_error(), "Cannonix.Dat: in use by another copy of the program");
+    EXPECT_EQ(host_now(), clock_before);
 
     std::thread other([&c, holder] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

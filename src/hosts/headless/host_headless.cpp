@@ -2,6 +2,7 @@
 // when the program waits, and its input comes from script commands handed
 // over one at a time whenever it looks for input and finds none.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/common/png_writer.h"
@@ -260,6 +262,8 @@ double host_now() { return host.clock; }
 void host_wait_until(double t) {
   if (t > host.clock) advance_clock(t + host.wait_overshoot);
 }
+
+void host_wait_for_other_copy(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 void host_input_needed() {
   // An `after` whose time has come without the clock moving on (after 0)

@@ -75,6 +75,8 @@ void host_wait_until(double t) {
   }
 }
 
+void host_wait_for_other_copy(double seconds) { host_wait_until(now_seconds() + seconds); }
+
 void host_input_needed() {
   pump();
   const double now = now_seconds();
