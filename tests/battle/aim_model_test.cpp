@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 #include "battle/aim_model.h"
@@ -45,6 +46,8 @@ struct field_case {
   int wind;
   int gun_1, gun_2;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const field_case& c, std::ostream* out) { *out << c.name; }
 
 class aim_on_fields : public testing::TestWithParam<field_case> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct mode_case {
   int frame_top;          // pixel row of the frame above the viewport
   std::uint32_t frame_rgb;  // attribute 8 through the mode's palette
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const mode_case& c, std::ostream* out) { *out << "mode_" << c.video_mode; }
 
 class battle_screen_modes : public battle_screen_fixture, public testing::WithParamInterface<mode_case> {};
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,8 @@ struct interrupt_case {
   std::vector<std::string> keys;
   bool quits, resets;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const interrupt_case& c, std::ostream* out) { *out << c.name; }
 
 class computer_turn_interrupted : public human_against_computer, public testing::WithParamInterface<interrupt_case> {};
 

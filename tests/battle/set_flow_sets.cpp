@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ struct prompt_case {
   std::vector<std::string> input;
   bool quit_program;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const prompt_case& c, std::ostream* out) { *out << c.name; }
 
 class play_again_answers : public set_flow_fixture, public testing::WithParamInterface<prompt_case> {};
 

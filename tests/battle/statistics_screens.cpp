@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,8 @@ struct answer_case {
   std::vector<std::string> input;
   bool quit_set;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const answer_case& c, std::ostream* out) { *out << c.name; }
 
 class another_round_answers : public statistics_fixture, public testing::WithParamInterface<answer_case> {};
 

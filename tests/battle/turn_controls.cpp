@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct aiming_case {
   std::vector<std::string> input;  // before the Esc that ends the turn
   int want_angle, want_speed, want_game_speed, want_beeps;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const aiming_case& c, std::ostream* out) { *out << c.name; }
 
 class turn_aiming : public turn_fixture, public testing::WithParamInterface<aiming_case> {};
 
@@ -98,6 +101,8 @@ struct ending_case {
   std::string input;
   bool reset_scene, quit;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ending_case& c, std::ostream* out) { *out << c.name; }
 
 class turn_endings : public turn_fixture, public testing::WithParamInterface<ending_case> {};
 

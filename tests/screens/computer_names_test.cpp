@@ -26,6 +26,8 @@ struct computer_names_case {
   std::vector<const char*> typed;
   std::string name_1, name_2;
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const computer_names_case& c, std::ostream* out) { *out << c.name; }
 
 class computer_names : public computer_names_test, public testing::WithParamInterface<computer_names_case> {};
 
