@@ -4,15 +4,4 @@
 # headers for the window probe, and perf for the flight's user probes.
 set -euo pipefail
 
-packages=(libbenchmark-dev xvfb x11-utils xdotool libx11-dev libxdamage-dev libxtst-dev linux-perf python3)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${missing[@]}" >/dev/null
+bash "$(dirname "${BASH_SOURCE[0]}")/install-deps.sh" libbenchmark-dev x11-utils libx11-dev libxdamage-dev libxtst-dev linux-perf

@@ -85,14 +85,8 @@ start_from_menu() {
     [ -n "${!name:-}" ] && environment+=("$name=${!name}")
   done
   (cd "$started" && exec env -i "${environment[@]}" "${command[@]}") & game_pid=$!
-  local window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Cannonix$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$game_pid" 2>/dev/null || fail "the installed game ended before its window opened"
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window titled Cannonix appeared"
+  local window
+  wait_for_game_window "$game_pid" || fail "the installed game's window did not open"
   sleep 0.3
   xdotool windowfocus --sync "$window" 2>/dev/null
   for key in space Return Escape; do

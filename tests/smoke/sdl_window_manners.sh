@@ -26,13 +26,7 @@ for _ in $(seq 50); do [ -e "$work/wm-ready" ] && break; sleep 0.1; done
 # Starts the game and waits until the window manager has framed its window.
 start() {
   (cd "$work/game" && SDL_AUDIODRIVER=dummy exec "$game" "$@" 2>>"$work/stderr") & game_pid=$!
-  window=""
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Cannonix$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "no window titled Cannonix appeared"
+  wait_for_game_window "$game_pid" || fail "the window did not open"
   sleep 0.7
   xdotool windowactivate --sync "$window" >/dev/null 2>&1
 }

@@ -1,5 +1,6 @@
 # A virtual X display for the window tests: start_xvfb [WIDTHxHEIGHT] sets
-# DISPLAY, stop_xvfb (from the test's trap) ends the server. The server picks
+# DISPLAY, stop_xvfb (from the test's trap) ends the server, and
+# wait_for_game_window PID finds the game's window. The server picks
 # a display number of its own, so that two tests never share one. It also points XDG_CONFIG_HOME into a scratch folder: the
 # window keeps its own settings there, and a test must not leave them in the
 # user's folder.
@@ -25,4 +26,18 @@ stop_xvfb() {
   xvfb_pid=""
   [ -n "${xvfb_scratch:-}" ] && rm -rf "$xvfb_scratch"
   xvfb_scratch=""
+}
+
+# Sets window to the id of the window titled "Cannonix" once it appears;
+# fails, saying why, when the process PID ends first or after 10 s.
+wait_for_game_window() {
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Cannonix$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && return 0
+    kill -0 "$1" 2>/dev/null || { echo "the game ended before its window opened"; return 1; }
+    sleep 0.1
+  done
+  echo "no window titled Cannonix appeared"
+  return 1
 }
