@@ -64,7 +64,7 @@ void play_set(bool& quit_program) {
   ask_to_play_again(quit_program);
 }
 
-void play_round() {
+void begin_round() {
   for (int p = 1; p <= 2; ++p) {
     game.angle[p] = 75;
     game.speed[p] = 300;
@@ -77,7 +77,10 @@ void play_round() {
   computer_round_begins();
   game.reset_scene_requested = false;
   game.round_over = false;
+}
 
+void play_round() {
+  begin_round();
   do {
     play_turn();
     if (game.reset_scene_requested) {

@@ -63,19 +63,9 @@ class computer_fixture : public battle_screen_fixture {
     setup_battle_screen();
   }
 
-  // The start of a round, as the set flow makes it.
-  static void begin_round(int opener) {
-    for (int p = 1; p <= 2; ++p) {
-      game.angle[p] = 75;
-      game.speed[p] = 300;
-      game.men_left[p] = 100;
-      game.round_kills[p] = 0;
-    }
-    ++game.round_number;
-    build_scene();
-    computer_round_begins();
-    game.reset_scene_requested = false;
-    game.round_over = false;
+  // The start of a round as the set flow makes it, with the given player to open.
+  static void begin_round_with(int opener) {
+    begin_round();
     game.current_player = opener;
   }
 
@@ -89,7 +79,7 @@ TEST_F(computer_fixture, every_computer_turn_keeps_the_rules_of_the_turn) {
     SCOPED_TRACE(seed);
     start(seed, true, true, levels[seed % 3], levels[(seed + 1) % 3]);
     for (int round = 1; round <= 3; ++round) {
-      begin_round(1 + seed % 2);
+      begin_round_with(1 + seed % 2);
       int turns = 0;
       while (!game.round_over) {
         ASSERT_LT(++turns, 100) << "the round does not end";
@@ -125,7 +115,7 @@ class human_against_computer : public computer_fixture {
   void SetUp() override {
     computer_fixture::SetUp();
     start(4, false, true);
-    begin_round(2);
+    begin_round_with(2);
   }
 
   struct after_turn {
@@ -142,7 +132,7 @@ TEST_F(human_against_computer, keys_typed_in_its_turn_are_lost_and_change_nothin
   ASSERT_EQ(shots_heard(), 1);
 
   start(4, false, true);
-  begin_round(2);
+  begin_round_with(2);
   add_script({"key Right", "key Up", "key Left", "key +", "key Space", "type y n", "key Enter"});
   play_turn();
   const after_turn disturbed = computer_side();
@@ -210,7 +200,7 @@ TEST_F(computer_fixture, the_computer_draws_nothing_from_the_games_random_source
   // The computer's shot, then the same shot keyed in by a person: the same
   // seed must leave the same ground and the same next random number.
   start(9, true, false);
-  begin_round(1);
+  begin_round_with(1);
   play_turn();
   const int angle = game.angle[1];
   const int speed = game.speed[1];
@@ -218,7 +208,7 @@ TEST_F(computer_fixture, the_computer_draws_nothing_from_the_games_random_source
   const double computer_next = random_real();
 
   start(9, false, false);
-  begin_round(1);
+  begin_round_with(1);
   const std::string angle_key = angle > 75 ? "key Right" : "key Left";
   add_repeated(angle_key, std::abs(angle - 75));
   headless_add_script_line("key Down");
