@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "hosts/common/host_options.h"
+
 namespace {
 
 constexpr int largest_scale = 16;
@@ -73,7 +75,8 @@ const option_row option_table[] = {
     {"--seed", "N", "seed the random source with N: the battlefields of cannonix-headless --seed N",
      [](command_line& line, const std::string& value, std::string& problem) {
        std::uint64_t seed = 0;
-       if (!parse_whole(value, seed)) {
+       // Read as the other hosts read it, so that a seed names the same battlefields everywhere.
+       if (!parse_seed_option(value, seed)) {
          problem = "--seed needs a whole number";
          return false;
        }
