@@ -156,3 +156,67 @@ TEST(window_start, command_line_then_the_window_as_left_then_the_fitting_size) {
 }
 
 }  // namespace
+
+window_options scale_option(int scale) {
+  window_options options;
+  options.scale = scale;
+  return options;
+}
+
+window_options screen_option(bool full_screen) {
+  window_options options;
+  options.full_screen = full_screen;
+  return options;
+}
+
+// --scale, --fullscreen and --window hold for one run; what the player does
+// with the window during that run is kept.
+TEST(window_end, one_run_options_are_not_kept_but_the_players_changes_are) {
+  window_geometry before;  // the file as the run found it
+  before.width = 1000;
+  before.height = 700;
+  before.placed = true;
+  before.x = 40;
+  before.y = 30;
+  window_geometry scaled_3;  // how --scale 3 opens, centred
+  scaled_3.width = 1920;
+  scaled_3.height = 1440;
+  window_geometry moved_3 = scaled_3;  // where the window manager put it
+  moved_3.placed = true;
+  moved_3.x = 200;
+  window_geometry resized = moved_3;  // the player dragged a corner
+  resized.width = 1500;
+  resized.height = 1100;
+
+  const struct {
+    const char* name;
+    window_options options;
+    bool before_full;
+    window_geometry opened, left;
+    bool left_full, toggled;
+    int width, x;
+    bool full;
+  } cases[] = {
+      {"a plain run keeps what was left", {}, false, before, resized, true, false, 1500, 200, true},
+      {"--scale, not resized: as before", scale_option(3), false, scaled_3, moved_3, false, false, 1000, 40, false},
+      {"--scale, resized: the new size and place", scale_option(3), false, scaled_3, resized, false, false, 1500, 200,
+       false},
+      {"--scale, then Alt+Enter: full screen", scale_option(3), false, scaled_3, moved_3, true, true, 1000, 40, true},
+      {"--fullscreen: as before", screen_option(true), false, before, before, true, false, 1000, 40, false},
+      {"--fullscreen, Alt+Enter twice", screen_option(true), false, before, before, true, true, 1000, 40, true},
+      {"--window on a full-screen file", screen_option(false), true, before, before, false, false, 1000, 40, true},
+      {"--window, Alt+Enter twice", screen_option(false), true, before, before, false, true, 1000, 40, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    window_run run{before, c.opened, c.toggled};
+    run.before.full_screen = c.before_full;
+    window_geometry left = c.left;
+    left.full_screen = c.left_full;
+    const window_geometry kept = geometry_to_keep(c.options, run, left);
+    EXPECT_EQ(kept.width, c.width);
+    EXPECT_EQ(kept.x, c.x);
+    EXPECT_TRUE(kept.placed);
+    EXPECT_EQ(kept.full_screen, c.full);
+  }
+}

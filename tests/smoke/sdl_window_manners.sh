@@ -3,8 +3,10 @@
 # opens at 1280 x 960, closing it the normal way (Alt+F4, which the window
 # manager turns into a close request) ends the program at once and cleanly,
 # and the next run comes back where the window was left, also in full
-# screen. The window's settings go to the configuration folder, nothing to
-# the game's folder. Usage: bash sdl_window_manners.sh <path of cannonix>
+# screen. --scale and --fullscreen hold for one run, but what the player does
+# to the window then is kept, and a scale the desktop cannot hold gives way.
+# The window's settings go to the configuration folder, nothing to the
+# game's folder. Usage: bash sdl_window_manners.sh <path of cannonix>
 set -uo pipefail
 game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.bash"
@@ -76,8 +78,35 @@ sleep 0.5
 [ "$(size)" = "1280x960" ] && [ "$(place)" = "$first_place" ] || fail "back from full screen at $(size) $(place)"
 close_window
 
-# --window and --scale win over what was left.
+# --scale and --fullscreen win over what was left, for that run only.
+kept() { grep -qx "width=$1" "$settings" && grep -qx "fullscreen=$2" "$settings" || fail "$3: $(cat "$settings")"; }
 start --scale 1
 [ "$(size)" = "640x480" ] || fail "--scale 1 opened $(size)"
 close_window
-echo "the window opened at its size and place, closed at once and was remembered"
+kept 1280 0 "--scale 1 was kept"
+start --fullscreen
+[ "$(size)" = "1920x1080" ] || fail "--fullscreen opened $(size)"
+close_window
+kept 1280 0 "--fullscreen was kept"
+
+# What the player does to the window in such a run is kept: a new size, Alt+Enter.
+start --scale 1
+xdotool windowsize "$window" 800 600
+sleep 0.5
+[ "$(size)" = "800x600" ] || fail "the window was not resized: $(size)"
+close_window
+kept 800 0 "the size the player gave a --scale window was not kept"
+start --scale 1
+xdotool key alt+Return
+sleep 0.5
+[ "$(size)" = "1920x1080" ] || fail "Alt+Enter gave $(size), not full screen"
+close_window
+kept 800 1 "Alt+Enter in a --scale run was not kept"
+
+# A scale larger than the desktop gives way to the largest that fits, and says so.
+start --scale 16
+[ "$(size)" = "1280x960" ] || fail "--scale 16 opened $(size) on a 1920x1080 desktop"
+grep -q -- "--scale 16 .* does not fit the desktop" "$work/stderr" || fail "--scale 16 gave way without a word"
+close_window
+kept 800 1 "--scale 16 was kept"
+echo "the window opened at its size and place, closed at once and was remembered; one-run options were not"

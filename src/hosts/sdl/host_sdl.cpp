@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "hosts/sdl/desktop_id.h"
 #include "hosts/sdl/gamepad.h"
 #include "hosts/sdl/key_translation.h"
+#include "hosts/sdl/scale_fit.h"
 #include "hosts/sdl/window_settings.h"
 #include "platform/cp437_utf8.h"
 #include "platform/devices.h"
@@ -47,6 +49,7 @@ struct window_host {
   std::string settings_path;  // the window's own settings; "" when there is no place for them
   SDL_Window* window = nullptr;
   window_geometry windowed;           // the window's size and place when last not full screen
+  window_run run;                     // how it started, for what its settings keep
   int inside_x = 0, inside_y = 0;     // where its inside was then
   int frame_left = 0, frame_top = 0;  // the window manager's frame around it
   window_canvas canvas;
@@ -243,6 +246,7 @@ void keep_shift_bits_current() {
 void toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  sdl.run.full_screen_toggled = true;
   sdl.repaint_all = true;
 }
 
@@ -430,8 +434,14 @@ void sleep_until_event_or(double t) {
 }
 
 bool open_window() {
-  const window_geometry start =
-      starting_geometry(sdl.options, read_window_settings(sdl.settings_path), usable_desktop());
+  const std::vector<desktop_area> usable = usable_desktop();
+  const scale_fit fit = fit_requested_scale(sdl.options.scale, usable);
+  if (!fit.note.empty()) std::fprintf(stderr, "cannonix: %s\n", fit.note.c_str());
+  sdl.options.scale = fit.scale;
+  const std::optional<window_geometry> remembered = read_window_settings(sdl.settings_path);
+  const window_geometry start = starting_geometry(sdl.options, remembered, usable);
+  sdl.run.before = remembered.value_or(starting_geometry(window_options{}, std::nullopt, usable));
+  sdl.run.opened = start;
   const int x = start.placed ? start.x : SDL_WINDOWPOS_CENTERED;
   const int y = start.placed ? start.y : SDL_WINDOWPOS_CENTERED;
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (start.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -564,7 +574,7 @@ void host_exit(int code) {
     window_geometry left = sdl.windowed;
     left.full_screen = full_screen();
     SDL_HideWindow(sdl.window);
-    write_window_settings(sdl.settings_path, left);
+    write_window_settings(sdl.settings_path, geometry_to_keep(sdl.options, sdl.run, left));
   }
   std::exit(code);
 }

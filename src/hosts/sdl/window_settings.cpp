@@ -171,3 +171,18 @@ window_geometry starting_geometry(const window_options& options, const std::opti
   start.full_screen = options.full_screen.value_or(options.scale > 0 ? false : start.full_screen);
   return start;
 }
+
+window_geometry geometry_to_keep(const window_options& options, const window_run& run, const window_geometry& left) {
+  window_geometry kept = left;
+  // The window manager moves a new window where it likes, so only a change
+  // of size tells that the player took the window in hand.
+  const bool resized = left.width != run.opened.width || left.height != run.opened.height;
+  if (options.scale > 0 && !resized) {
+    kept = run.before;
+    kept.full_screen = left.full_screen;
+  }
+  // A size asked for is a window, so --scale decides full screen too.
+  const bool screen_for_one_run = options.full_screen.has_value() || options.scale > 0;
+  if (screen_for_one_run && !run.full_screen_toggled) kept.full_screen = run.before.full_screen;
+  return kept;
+}

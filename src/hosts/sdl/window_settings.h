@@ -40,3 +40,17 @@ int fitting_scale(const desktop_area& usable);
 // on the first display.
 window_geometry starting_geometry(const window_options& options, const std::optional<window_geometry>& remembered,
                                   const std::vector<desktop_area>& usable);
+
+// What a run knows at its end about how its window started.
+struct window_run {
+  window_geometry before;            // the settings as the run found them; without any, a plain start's
+  window_geometry opened;            // how this run's window opened
+  bool full_screen_toggled = false;  // the player pressed Alt+Enter
+};
+
+// What the settings keep when the run ends with the window `left` (its size
+// and place when last not full screen, and whether it is full screen now).
+// --scale, --fullscreen and --window hold for one run: what they set stays
+// as it was before, unless the player changed it (resized the window,
+// pressed Alt+Enter).
+window_geometry geometry_to_keep(const window_options& options, const window_run& run, const window_geometry& left);
