@@ -1,5 +1,7 @@
 #include "core/computer_choice.h"
 
+#include "core/game_constants.h"
+
 computer_choice_table computer_choice;
 
 bool computer_plays(int player) { return (player == 1 || player == 2) && computer_choice.plays[player]; }
@@ -12,6 +14,18 @@ std::string computer_name(computer_level level) {
     case computer_level::sharp: return "Marksman";
     default: return "Computer";
   }
+}
+
+std::string computer_side_name(const computer_choice_table& table, int player) {
+  const std::string name = computer_name(table.level[player]);
+  const int other = 3 - player;
+  if (!table.plays[other] || table.level[other] != table.level[player]) return name;
+  return name + " " + std::to_string(player);
+}
+
+std::string run_title(const computer_choice_table& table) {
+  const std::string name(product_name);
+  return table.plays[1] && table.plays[2] ? name + " (demonstration, not recorded)" : name;
 }
 
 std::string level_text(computer_level level) {

@@ -23,6 +23,14 @@ bool demonstration_running();
 // level as the command line writes it.
 std::string computer_name(computer_level level);
 std::string level_text(computer_level level);
+// The name of a side the computer plays: its level's name, with the side's
+// number when the other side is the computer at the same level, so that the
+// two can be told apart ("Marksman 1" and "Marksman 2").
+std::string computer_side_name(const computer_choice_table& table, int player);
+
+// The title a host gives its window: the product's name, and in a
+// demonstration that its sets are not recorded (no other screen says so).
+std::string run_title(const computer_choice_table& table);
 
 // The command-line values: "1", "2" or "both" for --computer, "easy", "fair"
 // or "sharp" for --level. They return false and change nothing for any other

@@ -82,6 +82,8 @@ struct records_state {
   int history_file = 0;  // 0 when not open
   int history_count = 0;
   int scoresheet_first_rank = 0;
+  // False in a demonstration: its sets are nobody's, and go into no history.
+  bool history_kept = true;
 };
 
 struct game_state_table : players_state, configuration_state, set_state, round_state, input_state, records_state {};

@@ -6,6 +6,7 @@
 #include "console/events.h"
 #include "console/mouse.h"
 #include "console/program_end.h"
+#include "core/computer_choice.h"
 #include "core/game_state.h"
 #include "platform/devices.h"
 #include "platform/display.h"
@@ -15,6 +16,7 @@
 
 void start_up() {
   game = game_state_table{};
+  game.history_kept = !demonstration_running();
   seed_random(clock_seconds());
   seed_computer_players(random_seed());
 

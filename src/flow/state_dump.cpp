@@ -95,6 +95,7 @@ void write_state_dump(std::FILE* out) {
       put(out, ("computer." + std::to_string(p)).c_str(),
           computer_plays(p) ? level_text(computer_choice.level[p]) : std::string());
     }
+    put(out, "history_kept", g.history_kept);
   }
 
   std::fprintf(out, "terrain=");

@@ -141,6 +141,7 @@ void ask_for_rankings() {
 }  // namespace
 
 void update_histories() {
+  if (!game.history_kept) return;
   draw_box(19, 18, 21, 62, colour::blue, colour::black);
   locate(20, 20);
   set_colors(colour::light_red, colour::black);

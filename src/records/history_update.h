@@ -1,5 +1,6 @@
 // After a complete set: both players' results into the history file, the
-// records re-ranked, and the offer to see the rankings.
+// records re-ranked, and the offer to see the rankings; nothing at all when
+// the run's sets are not kept (a demonstration).
 #pragma once
 
 #include <cstdint>

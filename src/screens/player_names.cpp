@@ -45,7 +45,7 @@ constexpr int name_width = 10;
 
 // The computer's field holds the name of its level, as if typed.
 void fill_computer_name(int player, int column) {
-  const std::string name = computer_name(computer_choice.level[player]);
+  const std::string name = computer_side_name(computer_choice, player);
   print_at(17, column, colour::black, colour::cyan, name + std::string(name_width - name.size(), ' '));
   game.player_name[player] = name;
 }

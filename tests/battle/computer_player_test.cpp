@@ -16,6 +16,7 @@
 #include "battle/turn.h"
 #include "battle_screen_fixture.h"
 #include "core/computer_choice.h"
+#include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -221,33 +222,28 @@ TEST_F(computer_fixture, the_computer_draws_nothing_from_the_games_random_source
   EXPECT_EQ(random_real(), computer_next);
 }
 
-TEST_F(computer_fixture, demonstration_sets_play_out_and_end_with_a_consistent_history) {
+TEST_F(computer_fixture, demonstration_sets_play_out_and_leave_the_history_alone) {
+  // Players already on file: a demonstration's sets are nobody's, and the
+  // file stays byte for byte as it was.
+  const std::string history = history_bytes({{"ANN", 3, 2, 40, 52}, {"BEN", 3, 1, 30, 44}});
+  write_bytes("Cannonix.Dat", history);
   // No script at all: a demonstration that waited for input would stop the test.
-  constexpr int sets = 12;
-  int marksman_won = 0;
-  for (int seed = 1; seed <= sets; ++seed) {
+  for (int seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     start(seed, true, true, computer_level::sharp, computer_level::easy);
+    EXPECT_FALSE(game.history_kept);
     bool quit_program = false;
     play_set(quit_program);
     EXPECT_TRUE(quit_program);
     EXPECT_EQ(game.round_number, 10);
     EXPECT_EQ(game.rounds_won[1] + game.rounds_won[2], 10);
-    if (game.set_rating[1] > game.set_rating[2]) ++marksman_won;
+    EXPECT_NE(headless_text_dump().find("Do you wish to play another set"), std::string::npos);
   }
-  const std::vector<stored_record> records = stored_records(read_bytes("Cannonix.Dat"));
-  ASSERT_EQ(records.size(), 2u);
-  int won = 0;
-  for (const stored_record& r : records) {
-    EXPECT_TRUE(r.name == "MARKSMAN  " || r.name == "RECRUIT   ") << r.name;
-    EXPECT_EQ(r.sets_played, sets);
-    EXPECT_GE(r.rating_highest, r.rating_average);
-    if (r.name == "MARKSMAN  ") {
-      EXPECT_EQ(r.sets_won, marksman_won);
-    }
-    won += r.sets_won;
-  }
-  EXPECT_EQ(won, sets);
+  EXPECT_EQ(read_bytes("Cannonix.Dat"), history);
+
+  // Against a person the set goes on file as before.
+  start(3, false, true, computer_level::fair, computer_level::sharp);
+  EXPECT_TRUE(game.history_kept);
 }
 
 TEST_F(computer_fixture, one_seed_replays_the_same_demonstration) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The computer opponent through the whole program: a person at the other end
 # of the pipe plays a full set against the computer (the program only ever
-# waits for the person on the person's own turns), a demonstration plays
-# itself to the end and replays exactly from its seed, and the options
-# refuse what they do not know.
+# waits for the person on the person's own turns) and both go on file; a
+# demonstration plays itself to the end under two names, leaves the history
+# as it was and replays exactly from its seed; and the options refuse what
+# they do not know.
 # Usage: bash computer_opponent.sh <path of cannonix-headless>
 set -uo pipefail
 game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -23,6 +24,7 @@ look; shows "Men Left:" || fail "the names screen asked for the computer's name"
 row_shows 1 "Alice" && row_shows 1 "Marksman" || fail "the names are not in the status panel"
 [ "$(state_value computer.1)" = "" ] && [ "$(state_value computer.2)" = "sharp" ] ||
   fail "the state does not tell who the computer is"
+[ "$(state_value history_kept)" = "-1" ] || fail "a set against the computer is not to be kept"
 
 turns=0 computer_aimed=0
 while ! shows "Do you wish to play another set of 10 games?"; do
@@ -56,15 +58,20 @@ run_name="demonstration"
 printf 'key Space\nkey Enter\nstate end.txt\ntext screen.txt\n' > "$work/demo.txt"
 for run in 1 2; do
   mkdir "$work/demo$run"
+  cp "$work/play/Cannonix.Dat" "$work/demo$run/"
   "$game" --dir "$work/demo$run" --seed 8 --computer both --level easy "$work/demo.txt" 2> "$work/err"
   code=$?
   [ "$code" -eq 0 ] || fail "run $run ended with $code"
 done
 grep -q "^round_number=10$" "$work/demo1/end.txt" || fail "the demonstration did not play its set out"
 ! grep -q '[^[:space:]]' "$work/demo1/screen.txt" || fail "the demonstration did not end the program"
-[ "$(stat -c %s "$work/demo1/Cannonix.Dat")" -eq 36 ] || fail "the demonstration's set is not on file"
-cmp -s "$work/demo1/end.txt" "$work/demo2/end.txt" && cmp -s "$work/demo1/Cannonix.Dat" "$work/demo2/Cannonix.Dat" ||
-  fail "one seed played two different demonstrations"
+grep -q "^history_kept=0$" "$work/demo1/end.txt" || fail "the state does not say the demonstration is not kept"
+grep -q "^player_name.1=Recruit 1$" "$work/demo1/end.txt" && grep -q "^player_name.2=Recruit 2$" "$work/demo1/end.txt" ||
+  fail "the two computers do not have names of their own: $(grep ^player_name "$work/demo1/end.txt")"
+for run in 1 2; do
+  cmp -s "$work/play/Cannonix.Dat" "$work/demo$run/Cannonix.Dat" || fail "demonstration $run changed the history"
+done
+cmp -s "$work/demo1/end.txt" "$work/demo2/end.txt" || fail "one seed played two different demonstrations"
 echo "computer opponent, $run_name: ok"
 
 # --- the options ---------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The names screen with the computer playing one side or both: its field
-// holds the name of its level and is passed over.
+// holds the name of its level (and of its side, when both are the computer)
+// and is passed over.
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     table, computer_names,
     testing::Values(computer_names_case{"player_two_fair", "2", "fair", {"type Ann", "key Enter"}, "Ann", "Computer"},
                     computer_names_case{"player_one_sharp", "1", "sharp", {"type Bob", "key Enter"}, "Marksman", "Bob"},
-                    computer_names_case{"both_easy", "both", "easy", {}, "Recruit", "Recruit"}),
+                    computer_names_case{"both_easy", "both", "easy", {}, "Recruit 1", "Recruit 2"}),
     [](const testing::TestParamInfo<computer_names_case>& info) { return info.param.name; });
 
 TEST_F(computer_names_test, a_demonstration_passes_the_scoresheet_by) {

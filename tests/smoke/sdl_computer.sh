@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window host's computer options: values it does not know are refused
-# before a window opens; a demonstration plays in the window until Esc,
-# pressed while the computer plays, ends it.
+# before a window opens; a demonstration plays in the window, titled as one
+# that is not recorded, until Esc, pressed while the computer plays, ends it,
+# and leaves no history.
 # Usage: bash sdl_computer.sh <path of cannonix>
 set -uo pipefail
 game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -22,7 +23,7 @@ done
 
 (cd "$work" && SDL_AUDIODRIVER=dummy exec "$game" --computer both --level sharp) & game_pid=$!
 
-wait_for_game_window "$game_pid" || exit 1
+wait_for_game_window "$game_pid" '^Cannonix \(demonstration, not recorded\)$' || exit 1
 sleep 0.5
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key space
@@ -44,4 +45,5 @@ done
 if kill -0 "$game_pid" 2>/dev/null; then echo "Esc did not stop the demonstration"; exit 1; fi
 wait "$game_pid"; code=$?
 [ "$code" -eq 0 ] || { echo "the game ended with code $code"; exit 1; }
+[ ! -e "$work/Cannonix.Dat" ] || { echo "the demonstration left a history"; exit 1; }
 echo "computer options refused as they should be; a demonstration ran until Esc"

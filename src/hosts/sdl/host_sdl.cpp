@@ -445,7 +445,7 @@ bool open_window() {
   const int x = start.placed ? start.x : SDL_WINDOWPOS_CENTERED;
   const int y = start.placed ? start.y : SDL_WINDOWPOS_CENTERED;
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (start.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  sdl.window = SDL_CreateWindow(std::string(product_name).c_str(), x, y, start.width, start.height, flags);
+  sdl.window = SDL_CreateWindow(run_title(sdl.options.computer).c_str(), x, y, start.width, start.height, flags);
   if (sdl.window == nullptr) return false;
   sdl.windowed = start;
   sdl.windowed.full_screen = false;

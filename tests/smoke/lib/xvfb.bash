@@ -28,12 +28,14 @@ stop_xvfb() {
   xvfb_scratch=""
 }
 
-# Sets window to the id of the window titled "Cannonix" once it appears;
-# fails, saying why, when the process PID ends first or after 10 s.
+# wait_for_game_window PID [TITLE]: sets window to the id of the window
+# whose title matches the extended regular expression TITLE (by default
+# exactly "Cannonix") once it appears; fails, saying why, when the process
+# PID ends first or after 10 s.
 wait_for_game_window() {
   window=""
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Cannonix$' 2>/dev/null | head -n 1)
+    window=$(xdotool search --name "${2:-^Cannonix\$}" 2>/dev/null | head -n 1)
     [ -n "$window" ] && return 0
     kill -0 "$1" 2>/dev/null || { echo "the game ended before its window opened"; return 1; }
     sleep 0.1
