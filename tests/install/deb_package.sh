@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: scripts/package.sh builds it from a
 # fresh clone (lintian must find no errors), apt-get installs it with its
-# dependencies, the installed headless game plays one whole set, and the
-# package is removed again, leaving the machine as it was.
+# dependencies and its licence fields, the installed headless game plays one
+# whole set, and the package is removed again, leaving the machine as it was.
 # Needs root (or sudo without a password); skipped (code 77) without, and
 # when a cannonix package is installed already, which it will not touch.
 # Usage: bash deb_package.sh <source dir>
@@ -48,6 +48,12 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=120 install 
 [ -x /usr/games/cannonix ] && [ -x "$game" ] || fail "the programs are not in /usr/games"
 [ -f /usr/share/applications/org.cannonix.Cannonix.desktop ] || fail "no menu entry installed"
 dpkg -L cannonix | grep -q "/man6/cannonix.6.gz$" || fail "the package does not hold the manual page"
+# The licence, where Debian and the software centres look for it.
+cmp -s /usr/share/doc/cannonix/copyright "$source_dir/packaging/copyright" ||
+  fail "the package's copyright file is not packaging/copyright"
+grep -qx "License: Expat" /usr/share/doc/cannonix/copyright || fail "the copyright file names no MIT (Expat) licence"
+grep -q "<project_license>MIT</project_license>" /usr/share/metainfo/org.cannonix.Cannonix.metainfo.xml ||
+  fail "the installed metadata names no MIT licence"
 
 # One set with the installed game: every turn fires at once.
 mkdir "$work/play"

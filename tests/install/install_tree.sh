@@ -51,6 +51,23 @@ for image in $(sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$root/share/met
 done
 grep -q "^Icon=$id$" "$desktop" || fail "the menu entry does not name the icon"
 
+# The licence: MIT in the metadata and in the copyright file (where Debian's
+# format calls it Expat), with the LICENSE file's very text; the font's
+# public-domain origin credited.
+grep -q "<project_license>MIT</project_license>" "$root/share/metainfo/$id.metainfo.xml" ||
+  fail "the metadata names no MIT licence"
+copyright="$root/share/doc/cannonix/copyright"
+head -n 1 "$copyright" | grep -q "copyright-format/1.0/" || fail "the copyright file is not in Debian's format"
+awk '/^Files: \*$/ {f = 1} f && /^License:/ {print; exit}' "$copyright" | grep -qx "License: Expat" ||
+  fail "the copyright file does not put every file under the MIT (Expat) licence"
+grep -q "^Copyright: 2026 The Cannonix developers$" "$copyright" && grep -q "^Copyright (c) 2026 The Cannonix developers$" "$source_dir/LICENSE" ||
+  fail "the copyright holders are not named"
+awk '/^Files: src\/platform\/font_data.cpp$/ {f = 1} f && /^License:/ {print; exit}' "$copyright" | grep -qx "License: public-domain" ||
+  fail "the font's public-domain origin is not credited"
+diff <(awk '/^License: Expat$/ {f = 1; next} f && /^ / {sub(/^ /, ""); sub(/^\.$/, ""); print; next} {f = 0}' "$copyright") \
+     <(sed -n '/^Permission/,$p' "$source_dir/LICENSE") >"$work/licence.diff" ||
+  { cat "$work/licence.diff"; fail "the copyright file's licence text is not the LICENSE file's"; }
+
 for page in cannonix cannonix-headless; do
   file="$root/share/man/man6/$page.6.gz"
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>&1 >"$work/$page.txt")"
