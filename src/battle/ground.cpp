@@ -1,10 +1,9 @@
 #include "battle/ground.h"
 
-#include <cmath>
-
 #include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
+#include "platform/portable_trig.h"
 
 namespace {
 
@@ -12,7 +11,8 @@ namespace {
 // the height of the foot and the hilltop. The angle is a running
 // single-precision sum, not recomputed from x: its rounding and the game's
 // slightly large degree factor give the hills their exact shape (the cosine
-// bottoms out near 177 degrees, not at 180).
+// bottoms out near 177 degrees, not at 180). The cosine is not the C
+// library's, so that every host shapes the same hills.
 void shape_flank(int first_end, int last_end, float start_angle, int foot_height, int peak_height) {
   float flank_angle = start_angle;
   float flank_step = 180.0f / static_cast<float>(last_end - first_end + 1);
@@ -20,7 +20,7 @@ void shape_flank(int first_end, int last_end, float start_angle, int foot_height
   float flank_middle = flank_amplitude + static_cast<float>(foot_height);
   for (int x = first_end + 1; x <= last_end - 1; ++x) {
     flank_angle = flank_angle + flank_step;
-    double height = flank_amplitude * std::cos(deg_to_rad * flank_angle) + flank_middle;
+    double height = flank_amplitude * portable_cos(deg_to_rad * flank_angle) + flank_middle;
     game.terrain[x] = static_cast<int>(round_even(height));
   }
 }

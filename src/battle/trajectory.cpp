@@ -1,9 +1,8 @@
 #include "battle/trajectory.h"
 
-#include <cmath>
-
 #include "core/game_constants.h"
 #include "core/numbers.h"
+#include "platform/portable_trig.h"
 
 namespace {
 
@@ -24,8 +23,9 @@ shell_motion launch_motion(const shot_setup& shot) {
   shell.y0 = shot.gun_y;
   shell.x = static_cast<float>(shell.x0);
   shell.y = static_cast<float>(shell.y0);
-  shell.vx = shot.speed * std::sin(deg_to_rad * a) / speed_divisor;
-  shell.vy = static_cast<float>(shot.speed * std::cos(deg_to_rad * a) / speed_divisor);
+  // Not the C library's: every host must fly the same path to the last bit.
+  shell.vx = shot.speed * portable_sin(deg_to_rad * a) / speed_divisor;
+  shell.vy = static_cast<float>(shot.speed * portable_cos(deg_to_rad * a) / speed_divisor);
   return shell;
 }
 
