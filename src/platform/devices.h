@@ -55,7 +55,7 @@ std::string int_to_bytes(int n);  // 2 bytes, low byte first
 int bytes_to_int(const std::string& s);
 bool get_record(int file, int n);  // records count from 1
 bool put_record(int file, int n);  // one past the last extends the file
-long file_length(int file);
+std::int64_t file_length(int file);
 bool flush_file(int file);  // to the disk, not just the operating system
 void close_file(int file);  // closing a closed file does nothing
 bool delete_file(const std::string& name);
@@ -74,8 +74,12 @@ bool file_is_read_only(int file);
 // file under the name is opened afresh (created when absent) and held
 // instead. Leftovers of a copy killed while it held the file are cleared.
 bool lock_file(int file, double seconds);
-// All bytes of an open record file, in as few reads as its size allows.
-bool read_whole_file(int file, std::string& bytes);
+// True once (until devices_reset) after lock_file found a file system
+// without locks and let the program go on without one.
+bool lock_missing_news();
+// All bytes of an open record file, in as few reads as its size allows;
+// false, nothing read, when it holds more than `largest` bytes.
+bool read_whole_file(int file, std::string& bytes, std::size_t largest);
 // Puts `bytes` in the place of the file `name` in one step: they are written
 // to a new scratch file of a name of its own beside it, forced to the disk,
 // renamed over `name`, and the folder is forced to the disk. On failure the

@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <cerrno>
 #include <cstdint>
@@ -124,6 +127,57 @@ int rename(const std::string& from, const std::string& to) {
 int unlink(const std::string& path) {
   if (injected("unlink", path)) return -1;
   return counted_change(::unlink(path.c_str()));
+}
+
+int lstat(const std::string& path, struct stat& about) {
+  if (injected("lstat", path)) return -1;
+  return ::lstat(path.c_str(), &about);
+}
+
+bool readlink(const std::string& path, std::string& text) {
+  if (injected("readlink", path)) return false;
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+  if (length < 0) return false;
+  if (static_cast<std::size_t>(length) == buffer.size()) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  text.assign(buffer.data(), static_cast<std::size_t>(length));
+  return true;
+}
+
+int openat(int folder, const std::string& name, int flags, mode_t mode, const std::string& path) {
+  if (injected("open", path)) return -1;
+  int fd;
+  do fd = ::openat(folder, name.c_str(), flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return (flags & (O_CREAT | O_TRUNC)) != 0 ? counted_change(fd) : fd;
+}
+
+int fstatat(int folder, const std::string& name, struct stat& about, const std::string& path) {
+  if (injected("lstat", path)) return -1;
+  return ::fstatat(folder, name.c_str(), &about, AT_SYMLINK_NOFOLLOW);
+}
+
+int renameat(int folder, const std::string& from, const std::string& to, const std::string& path) {
+  if (injected("rename", path)) return -1;
+  return counted_change(::renameat(folder, from.c_str(), folder, to.c_str()));
+}
+
+int fchmod(int fd, mode_t mode, const std::string& path) {
+  if (injected("fchmod", path)) return -1;
+  return ::fchmod(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group, const std::string& path) {
+  if (injected("fchown", path)) return -1;
+  return ::fchown(fd, owner, group);
+}
+
+int access_for_writing(const std::string& path) {
+  if (injected("access", path)) return -1;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS);
 }
 
 }  // namespace file_call

@@ -1,9 +1,12 @@
 // A file replaced all at once: the new version is written to a scratch file
 // of its own beside it and renamed over it, so that a kill, a full disk or a
 // second copy of the program at any moment leaves either the old or the new
-// version, never a mixture.
+// version, never a mixture. The new version has the old one's mode and, as
+// far as the system lets the program, its owner; a link the game follows
+// stays a link, and the file at its end is replaced in its own folder.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +21,14 @@
 #include "platform/devices_internal.h"
 #include "platform/file_calls.h"
 #include "platform/file_names.h"
+#include "platform/file_replace.h"
 
 namespace {
 
 constexpr const char* scratch_ending = ".tmp";
 constexpr std::size_t scratch_tag_length = 6;
-// A scratch file of a live copy exists for milliseconds; one this old is
-// certainly left by a copy that was killed.
+// A live copy holds a lock on its scratch file; where the file system has
+// no locks, a scratch file this old is certainly left by a killed copy.
 constexpr double abandoned_after_seconds = 3600;
 
 std::string folder_of(const std::string& name) {
@@ -84,74 +88,164 @@ bool write_all(int fd, const std::string& bytes, const std::string& scratch) {
   return true;
 }
 
+// Removes the scratch file at `path` when no copy holds it; where locks are
+// missing, when it is old enough. What cannot be removed now goes with a later save.
+void remove_if_abandoned(const std::string& path, double older_than_seconds, double now) {
+  const int fd = file_call::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat about {};
+  bool abandoned = false;
+  if (file_call::fstat(fd, about, path) == 0 && S_ISREG(about.st_mode)) {
+    if (file_call::flock(fd, LOCK_EX | LOCK_NB, path) == 0)
+      abandoned = true;
+    else if (errno != EWOULDBLOCK)
+      // The file system's clock may run a little ahead of ours.
+      abandoned = older_than_seconds <= 0 || now - static_cast<double>(about.st_mtime) >= older_than_seconds;
+  }
+  if (abandoned) file_call::unlink(path);
+  file_call::close(fd, path);
+}
+
+// The folder a file is replaced in, open for the calls relative to it: a
+// folder renamed or swapped for a link meanwhile cannot send the new
+// version elsewhere. One that may be written but not listed (mode 333)
+// cannot be opened for reading, nor then forced to the disk.
+struct open_folder {
+  int fd = -1;
+  bool can_sync = false;
+};
+
+bool open_folder_of(const std::string& folder, open_folder& opened) {
+  opened.fd = file_call::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  opened.can_sync = opened.fd >= 0;
+  if (opened.fd < 0 && errno == EACCES) opened.fd = file_call::open(folder, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return opened.fd >= 0;
+}
+
 // The rename is only as lasting as the folder's entry on the disk.
-bool sync_folder(const std::string& folder) {
-  int fd = file_call::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool sync_folder(const open_folder& opened, const std::string& folder) {
   // Some file systems cannot sync a folder at all; they keep it in order themselves.
-  bool synced = file_call::fsync(fd, folder) == 0 || errno == EINVAL;
-  int error = errno;
-  bool closed = file_call::close(fd, folder) == 0;
-  if (!synced) errno = error;
-  return synced && closed;
+  return !opened.can_sync || file_call::fsync(opened.fd, folder) == 0 || errno == EINVAL;
+}
+
+// A new scratch file of our own in the folder, locked against a cleaning
+// copy. Only its owner may read it until it has the old file's mode.
+int make_scratch(const open_folder& folder, const std::string& base, const std::string& folder_name,
+                 bool private_first, std::string& scratch) {
+  for (int attempt = 0; attempt <= 100; ++attempt) {
+    scratch = base + "." + scratch_tag() + scratch_ending;
+    const std::string path = folder_name + "/" + scratch;
+    const int fd = file_call::openat(folder.fd, scratch, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                     private_first ? 0600 : 0666, path);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    // Without locks the cleaning goes by age: a fresh file is safe.
+    file_call::flock(fd, LOCK_EX, path);
+    struct stat about {};
+    if (file_call::fstat(fd, about, path) != 0) {
+      const int error = errno;
+      ::unlinkat(folder.fd, scratch.c_str(), 0);
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    if (about.st_nlink > 0) return fd;
+    // Another copy cleared it as abandoned in the moment before the lock.
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The old file's owner and mode onto the new version. Only root may give a
+// file away; a member of its group may still keep its group.
+bool take_owner_and_mode(int fd, const struct stat& old, const std::string& scratch) {
+  struct stat now {};
+  if (file_call::fstat(fd, now, scratch) != 0) return false;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      file_call::fchown(fd, old.st_uid, old.st_gid, scratch) != 0 && now.st_gid != old.st_gid)
+    file_call::fchown(fd, static_cast<uid_t>(-1), old.st_gid, scratch);
+  return file_call::fchmod(fd, old.st_mode & 0777, scratch) == 0;
 }
 
 }  // namespace
 
-void remove_stale_copies(const std::string& name, double older_than_seconds) {
-  const std::string folder = folder_of(name);
-  const std::string base = base_name_of(name);
+void remove_stale_copies(const std::string& path, double older_than_seconds) {
+  const std::string folder = folder_of(path);
+  const std::string base = base_name_of(path);
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return;
   const double now = static_cast<double>(std::time(nullptr));
   while (const dirent* entry = ::readdir(dir)) {
     const std::string entry_name = entry->d_name;
     if (!is_scratch_of(entry_name, base)) continue;
-    const std::string path = folder == "." ? entry_name : folder + "/" + entry_name;
-    struct stat about {};
-    if (::lstat(path.c_str(), &about) != 0 || !S_ISREG(about.st_mode)) continue;
-    // The file system's clock may run a little ahead of ours.
-    if (older_than_seconds > 0 && now - static_cast<double>(about.st_mtime) < older_than_seconds) continue;
-    // What cannot be removed now goes with a later save.
-    file_call::unlink(path);
+    remove_if_abandoned(folder == "." ? entry_name : folder + "/" + entry_name, older_than_seconds, now);
   }
   ::closedir(dir);
 }
 
 bool replace_file(const std::string& game_name, const std::string& bytes) {
   // Over the file that already answers to the name, not beside it.
-  const std::string name = name_on_disk(game_name);
-  remove_stale_copies(name, abandoned_after_seconds);
-  std::string scratch;
-  int fd = -1;
-  // A fresh name every time: never a file another copy is writing, never a
-  // leftover that might be a link to somewhere else.
-  for (int attempt = 0; fd < 0; ++attempt) {
-    scratch = name + "." + scratch_tag() + scratch_ending;
-    fd = file_call::open(scratch, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) return fail_step(name, "cannot make its new copy");
+  return replace_file_at(name_on_disk(game_name), bytes);
+}
+
+bool replace_file_at(const std::string& name, const std::string& bytes) {
+  file_place place;
+  if (!find_file_place(name, place)) return false;
+  if (place.exists && !S_ISREG(place.about.st_mode)) return file_failure(name, "not a regular file: left as it is");
+  // Root may replace anybody's file, but a file the user could not write is
+  // not the game's to replace, nor its content to pass on.
+  if (place.exists && file_call::access_for_writing(place.path) != 0)
+    return fail_step(name, "may not be changed by this user, and is left as it is");
+  const std::string folder = folder_of(place.path);
+  const std::string base = base_name_of(place.path);
+  remove_stale_copies(place.path, abandoned_after_seconds);
+
+  open_folder opened;
+  if (!open_folder_of(folder, opened)) return fail_step(name, "cannot open its folder");
+  // Still the file looked at, and not a link put in its place meanwhile.
+  struct stat named {};
+  const bool there = file_call::fstatat(opened.fd, base, named, place.path) == 0;
+  if (there != place.exists || (there && (named.st_dev != place.about.st_dev || named.st_ino != place.about.st_ino))) {
+    ::close(opened.fd);
+    return file_failure(name, "changed while it was being saved: left as it is");
   }
+  std::string scratch;
+  const int fd = make_scratch(opened, base, folder, place.exists, scratch);
+  if (fd < 0) {
+    const int error = errno;
+    ::close(opened.fd);
+    errno = error;
+    return fail_step(name, "cannot make its new copy");
+  }
+  const std::string scratch_path = folder + "/" + scratch;
 
   const char* step = nullptr;
-  if (!write_all(fd, bytes, scratch))
+  if (place.exists && !take_owner_and_mode(fd, place.about, scratch_path))
+    step = "cannot give its new copy the old one's permissions";
+  else if (!write_all(fd, bytes, scratch_path))
     step = "cannot write its new copy";
-  else if (file_call::fsync(fd, scratch) != 0)
+  else if (file_call::fsync(fd, scratch_path) != 0)
     step = "cannot save its new copy to the disk";
-  int error = errno;
-  if (file_call::close(fd, scratch) != 0 && step == nullptr) {
-    step = "cannot save its new copy to the disk";
-    error = errno;
-  }
-  if (step == nullptr && file_call::rename(scratch, name) != 0) {
+  else if (file_call::renameat(opened.fd, scratch, base, scratch_path + " " + place.path) != 0)
     step = "cannot put its new copy in place";
-    error = errno;
-  }
+  const int error = errno;
+  if (step != nullptr) ::unlinkat(opened.fd, scratch.c_str(), 0);
+  // Held until it is in place, so that no cleaning copy takes it for
+  // abandoned; what it holds is on the disk already, so a failing close
+  // loses nothing.
+  file_call::close(fd, scratch_path);
   if (step != nullptr) {
-    ::unlink(scratch.c_str());
+    ::close(opened.fd);
     errno = error;
     return fail_step(name, step);
   }
-  if (!sync_folder(folder_of(name)))
-    return fail_step(name, "the new version is in place, but its folder could not be saved to the disk");
+  const bool synced = sync_folder(opened, folder);
+  const int sync_error = errno;
+  ::close(opened.fd);
+  errno = sync_error;
+  if (!synced) return fail_step(name, "the new version is in place, but its folder could not be saved to the disk");
   return true;
 }

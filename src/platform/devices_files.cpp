@@ -5,7 +5,8 @@
 // "<file name>: <reason>" behind for last_file_error(). A name is looked up
 // without regard to letter case when the exact one does not exist. Only
 // regular files are opened: a pipe, a device or a folder under a game file's
-// name would hang the program or feed it without end.
+// name would hang the program or feed it without end. A link is followed
+// only as file_links.cpp allows.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,9 +37,11 @@ struct field_span {
 };
 
 struct open_file {
-  std::string name;
+  std::string name;  // as the messages give it
+  std::string path;  // where it is: the end of a link the game follows
   file_kind kind = file_kind::lines_in;
   std::FILE* stream = nullptr;  // line files
+  std::uint64_t bytes_read = 0;  // of a line file, up to largest_line_file
   int descriptor = -1;          // record files
   bool read_only = false;
   std::size_t record_length = 0;
@@ -48,12 +51,20 @@ struct open_file {
 
 // As BASIC's string input holds them; the rest of a longer line is skipped.
 constexpr std::size_t longest_line = 255;
+// The game's line files are a few short lines; past this a file reads as
+// ended, so that a huge one (a line without end, say) cannot stall the start.
+constexpr std::uint64_t largest_line_file = std::uint64_t{1} << 20;
 
 // How often a copy waiting for a locked file looks again.
 constexpr double lock_retry_seconds = 0.01;
 
 std::map<int, open_file> files;
 std::string file_error;
+// The reason the last failing open_regular gave is noted already.
+bool open_reason_noted = false;
+// A lock was not to be had on a file system without locks, and nobody asked yet.
+bool lockless_news = false;
+bool lockless_told = false;
 
 bool fail(const std::string& name, const std::string& reason) { return file_failure(name, reason); }
 
@@ -65,10 +76,19 @@ bool write_refused(int error) { return error == EACCES || error == EPERM || erro
 // the system would let write it: the player made it so.
 bool mode_is_read_only(const struct stat& about) { return (about.st_mode & 0222) == 0; }
 
-// Opens `name` when it is a regular file; anything else is refused at once,
-// without waiting for a writer at the other end of a pipe.
-int open_regular(const std::string& name, int flags, mode_t mode, struct stat& about) {
-  int fd = file_call::open(name, flags | O_NONBLOCK | O_CLOEXEC, mode);
+// Opens the file of `name` when it is a regular file; anything else is
+// refused at once, without waiting for a writer at the other end of a pipe.
+// `path` is where it was found.
+int open_regular(const std::string& name, int flags, mode_t mode, struct stat& about, std::string& path) {
+  open_reason_noted = false;
+  file_place place;
+  if (!find_file_place(name, place)) {
+    open_reason_noted = true;
+    return -1;
+  }
+  path = place.path;
+  // O_NOFOLLOW: nor a link put in the file's place since it was looked at.
+  int fd = file_call::open(path, flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   bool known = file_call::fstat(fd, about, name) == 0;
   if (!known || !S_ISREG(about.st_mode)) {
@@ -83,18 +103,25 @@ int open_regular(const std::string& name, int flags, mode_t mode, struct stat& a
 
 // The reason open_regular gave -1.
 bool fail_open(const std::string& name) {
+  if (open_reason_noted) return false;
   if (errno == 0) return fail(name, "not a regular file");
   return fail_errno(name);
 }
 
 // A record file, created when absent; read-only when it cannot be written.
-int open_record_descriptor(const std::string& name, bool& read_only) {
+int open_record_descriptor(const std::string& name, bool& read_only, std::string& path) {
   struct stat about {};
-  int fd = open_regular(name, O_RDWR | O_CREAT, 0666, about);
+  int fd = open_regular(name, O_RDWR | O_CREAT, 0666, about, path);
   read_only = false;
-  if (fd < 0 && write_refused(errno)) {
-    fd = open_regular(name, O_RDONLY, 0, about);
+  if (fd < 0 && !open_reason_noted && write_refused(errno)) {
+    const int refused = errno;
+    fd = open_regular(name, O_RDONLY, 0, about, path);
     read_only = true;
+    // Absent, and the folder refuses a new file: that is what to say.
+    if (fd < 0 && !open_reason_noted && errno == ENOENT) {
+      fail(name, std::string("cannot be made in this folder: ") + std::strerror(refused));
+      open_reason_noted = true;
+    }
   }
   if (fd >= 0 && mode_is_read_only(about)) read_only = true;
   return fd;
@@ -157,6 +184,7 @@ off_t record_offset(const open_file& f, int n) {
 void files_close_all() {
   for (auto& [number, f] : files) close_one(f);
   files.clear();
+  lockless_news = lockless_told = false;
 }
 
 const std::string& last_file_error() { return file_error; }
@@ -187,22 +215,17 @@ bool open_lines(int file, const std::string& game_name, const std::string& mode)
     return fail(name, "unknown mode \"" + mode + "\"");
   }
   open_file f;
-  std::FILE* stream = nullptr;
-  if (kind == file_kind::lines_in) {
-    struct stat about {};
-    int fd = open_regular(name, O_RDONLY, 0, about);
-    if (fd < 0) return fail_open(name);
-    f.read_only = mode_is_read_only(about) || (::access(name.c_str(), W_OK) != 0 && write_refused(errno));
-    stream = ::fdopen(fd, stdio_mode);
-    if (stream == nullptr) {
-      fail_errno(name);
-      ::close(fd);
-      return false;
-    }
-  } else {
-    stream = std::fopen(name.c_str(), stdio_mode);
-    if (stream == nullptr) return fail_errno(name);
-    note_file_change();  // created or emptied
+  struct stat about {};
+  const bool input = kind == file_kind::lines_in;
+  int fd = open_regular(name, input ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0666, about, f.path);
+  if (fd < 0) return fail_open(name);
+  if (input)
+    f.read_only = mode_is_read_only(about) || (::access(f.path.c_str(), W_OK) != 0 && write_refused(errno));
+  std::FILE* stream = ::fdopen(fd, stdio_mode);
+  if (stream == nullptr) {
+    fail_errno(name);
+    ::close(fd);
+    return false;
   }
   f.name = name;
   f.kind = kind;
@@ -216,7 +239,7 @@ bool open_records(int file, const std::string& game_name, int record_length) {
   if (!number_is_free(file, name)) return false;
   if (record_length < 1) return fail(name, "bad record length " + std::to_string(record_length));
   open_file f;
-  int descriptor = open_record_descriptor(name, f.read_only);
+  int descriptor = open_record_descriptor(name, f.read_only, f.path);
   if (descriptor < 0) return fail_open(name);
   f.name = name;
   f.kind = file_kind::records;
@@ -229,7 +252,7 @@ bool open_records(int file, const std::string& game_name, int record_length) {
 
 bool at_end(int file) {
   open_file* f = find_file(file);
-  if (f == nullptr || f->kind != file_kind::lines_in) return true;
+  if (f == nullptr || f->kind != file_kind::lines_in || f->bytes_read >= largest_line_file) return true;
   int c = std::getc(f->stream);
   if (c == EOF) return true;
   std::ungetc(c, f->stream);
@@ -244,18 +267,20 @@ std::string read_line(int file) {
     return std::string();
   }
   std::string line;
-  int c = std::getc(f->stream);
+  std::uint64_t& count = f->bytes_read;
+  int c = count < largest_line_file ? std::getc(f->stream) : EOF;
   if (c == EOF) {
     if (std::ferror(f->stream)) fail_errno(f->name);
     else fail(f->name, "input past end of file");
     return line;
   }
   // A line ends at CR LF, and also at a lone LF or a lone CR.
-  for (; c != EOF; c = getc_unlocked(f->stream)) {
+  for (++count; c != EOF; c = ++count <= largest_line_file ? getc_unlocked(f->stream) : EOF) {
     if (c == '\n') break;
     if (c == '\r') {
-      int after = getc_unlocked(f->stream);
-      if (after != '\n' && after != EOF) std::ungetc(after, f->stream);
+      int after = count < largest_line_file ? getc_unlocked(f->stream) : EOF;
+      if (after == '\n') ++count;
+      else if (after != EOF) std::ungetc(after, f->stream);
       break;
     }
     if (line.size() < longest_line) line.push_back(static_cast<char>(c));
@@ -348,7 +373,7 @@ bool put_record(int file, int n) {
   return true;
 }
 
-long file_length(int file) {
+std::int64_t file_length(int file) {
   open_file* f = file_for(file, "");
   if (f == nullptr) return -1;
   int descriptor = f->descriptor;
@@ -364,7 +389,7 @@ long file_length(int file) {
     fail_errno(f->name);
     return -1;
   }
-  return static_cast<long>(about.st_size);
+  return static_cast<std::int64_t>(about.st_size);
 }
 
 bool flush_file(int file) {
@@ -389,6 +414,9 @@ void close_file(int file) {
 
 bool delete_file(const std::string& game_name) {
   const std::string name = name_on_disk(game_name);
+  // A link stays: its end is the player's file, kept elsewhere on purpose.
+  struct stat about {};
+  if (file_call::lstat(name, about) == 0 && S_ISLNK(about.st_mode)) return fail(name, "a link: left as it is");
   if (file_call::unlink(name) != 0) return fail_errno(name);
   return true;
 }
@@ -427,7 +455,10 @@ bool lock_file(int file, double seconds) {
         continue;
       }
       // A file system without locks: one copy at a time works as it always did.
-      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
+      if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) {
+        lockless_news = !lockless_told;
+        return true;
+      }
       return fail_errno(f->name);
     }
     // The copy that held the lock may have put a new version in the name's
@@ -437,33 +468,48 @@ bool lock_file(int file, double seconds) {
     if (file_call::fstat(f->descriptor, held, f->name) != 0) return fail_errno(f->name);
     if (file_call::stat(f->name, named) == 0) {
       if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
-        remove_stale_copies(f->name, 0);
+        remove_stale_copies(f->path, 0);
         return true;
       }
     } else if (errno != ENOENT) {
       return fail_errno(f->name);
     }
     bool read_only = false;
-    int fresh = open_record_descriptor(f->name, read_only);
+    std::string path;
+    int fresh = open_record_descriptor(f->name, read_only, path);
     if (fresh < 0) return fail_open(f->name);
+    f->path = path;
     ::close(f->descriptor);
     f->descriptor = fresh;
     f->read_only = read_only;
   }
 }
 
-bool read_whole_file(int file, std::string& bytes) {
+bool read_whole_file(int file, std::string& bytes, std::size_t largest) {
   open_file* f = record_file_for(file);
   bytes.clear();
   if (f == nullptr) return false;
   struct stat about {};
   if (file_call::fstat(f->descriptor, about, f->name) != 0) return fail_errno(f->name);
-  // One read for all of it, and one more that finds the end.
-  std::size_t chunk = std::max<std::size_t>(static_cast<std::size_t>(about.st_size) + 1, 64 * 1024);
+  const auto too_large = [&](std::uint64_t size) {
+    bytes.clear();
+    return fail(f->name, "too large (" + std::to_string(size) + " bytes, at most " + std::to_string(largest) +
+                             "): left as it is");
+  };
+  const auto size = static_cast<std::uint64_t>(about.st_size);
+  if (size > largest) return too_large(size);
+  // One read for all of it, and one more that finds the end; a file that
+  // grows meanwhile is read only up to one byte past the bound.
+  const std::size_t room = largest + 1;
   std::size_t got = 0;
+  bytes.resize(std::min<std::size_t>(std::max<std::size_t>(static_cast<std::size_t>(size) + 1, 64 * 1024), room));
   for (;;) {
-    bytes.resize(got + chunk);
-    ssize_t r = file_call::pread(f->descriptor, bytes.data() + got, chunk, static_cast<off_t>(got), f->name);
+    if (got == bytes.size()) {
+      if (got == room) return too_large(got);
+      bytes.resize(std::min(room, got * 2));
+    }
+    ssize_t r = file_call::pread(f->descriptor, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got),
+                                 f->name);
     if (r < 0) {
       bytes.clear();
       return fail_errno(f->name);
@@ -472,5 +518,12 @@ bool read_whole_file(int file, std::string& bytes) {
     got += static_cast<std::size_t>(r);
   }
   bytes.resize(got);
+  return true;
+}
+
+bool lock_missing_news() {
+  if (!lockless_news) return false;
+  lockless_news = false;
+  lockless_told = true;
   return true;
 }

@@ -1,5 +1,8 @@
 #include "records/history_file.h"
 
+#include <cstdint>
+#include <string>
+
 #include "core/game_constants.h"
 #include "core/game_state.h"
 #include "platform/devices.h"
@@ -35,9 +38,16 @@ void open_history() {
   }
   // An unknown length must not pass for an empty history: the first set
   // would then be written over the records.
-  long length = file_length(file);
+  const std::int64_t length = file_length(file);
   if (length < 0) {
     report_history_failure("cannot open the players' history");
+    close_file(file);
+    return;
+  }
+  if (static_cast<std::uint64_t>(length) > largest_history) {
+    report_history_failure("cannot open the players' history",
+                           game.history_file_name + ": too large for a players' history (" + std::to_string(length) +
+                               " bytes, at most " + std::to_string(largest_history) + "): it is left as it is");
     close_file(file);
     return;
   }
@@ -95,7 +105,12 @@ namespace {
 // is never changed, so it needs no hold.
 bool hold_history() {
   if (history_is_read_only()) return true;
-  return lock_file(game.history_file, lock_wait_seconds);
+  if (!lock_file(game.history_file, lock_wait_seconds)) return false;
+  if (lock_missing_news())
+    report_problem(std::string(product_name) + ": " + game.history_file_name +
+                   " cannot be locked on this file system: two copies of the game ending sets here at the same time "
+                   "could lose one of them");
+  return true;
 }
 
 }  // namespace
@@ -105,7 +120,7 @@ bool begin_history_change(std::vector<history_record>& records, const std::strin
   open_history();
   if (game.history_file == 0) return false;
   std::string bytes;
-  if (!hold_history() || !read_whole_file(game.history_file, bytes)) {
+  if (!hold_history() || !read_whole_file(game.history_file, bytes, largest_history)) {
     report_history_failure(failure);
     close_history();
     return false;
@@ -122,9 +137,6 @@ bool commit_history_change(const std::vector<history_record>& records, const std
     close_history();
     return false;
   }
-  // Only the holder of the history writes: a scratch file of the old name
-  // can be nobody's work in progress.
-  if (file_exists(scratch_file_name)) delete_file(scratch_file_name);
   bool replaced = replace_file(game.history_file_name, bytes_from_records(records));
   // The hold ends only now, after the new file took the old one's place.
   close_history();
@@ -137,8 +149,8 @@ void discard_empty_history() {
   std::string bytes;
   // Removed only while held, so that a copy that has just written the first
   // records into it does not lose them.
-  if (!history_is_read_only() && lock_file(game.history_file, lock_wait_seconds) &&
-      read_whole_file(game.history_file, bytes) && bytes.empty()) {
+  if (!history_is_read_only() && hold_history() &&
+      read_whole_file(game.history_file, bytes, largest_history) && bytes.empty()) {
     delete_file(game.history_file_name);
   }
   close_history();

@@ -4,15 +4,16 @@
 // as 16-bit little-endian two's complement numbers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 inline constexpr int history_record_length = 18;
 inline constexpr int history_name_length = 10;
 inline constexpr const char* deletion_marker = "Killed^^^^";
-// The scratch file earlier versions rewrote the history through; one left by
-// an interrupted run is only an unfinished copy and is removed.
-inline constexpr const char* scratch_file_name = "Temp.Dat";
+// A history is kept whole in memory: one larger than this (about 58,000
+// records) is not read, and is left as it is.
+inline constexpr std::size_t largest_history = std::size_t{1} << 20;
 
 // Record fields of the open history file (after open_history).
 enum history_field { field_name = 1, field_sets_played, field_sets_won, field_rating_average, field_rating_highest };
@@ -30,8 +31,9 @@ struct history_record {
 
 // Opens (and creates, when absent) the history file and counts its whole
 // records into history_count. A file the player may not change is opened for
-// reading. Closes a handle left open before. On a failure the player is told
-// why and history_file and history_count are 0.
+// reading. Closes a handle left open before. On a failure (a file over
+// largest_history among them) the player is told why and history_file and
+// history_count are 0.
 void open_history();
 // Closing an already closed history does nothing.
 void close_history();

@@ -4,7 +4,8 @@
 # firing at once every turn, the update and re-ranking of the history file
 # (checked byte for byte against the set's ratings), the rankings after the
 # set, the erasing of a record by name, and the play-again prompt below the
-# scoresheet. A leftover scratch file from an interrupted run must be gone.
+# scoresheet. A file of the player's own named Temp.Dat is left untouched, and
+# no scratch file is left behind.
 # Usage: bash records_set.sh <path of cannonix-headless>
 set -uo pipefail
 game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -27,7 +28,9 @@ same_file() {  # same_file EXPECTED ACTUAL WHAT
 
 mkdir "$work/play"
 records "$work/play/Cannonix.Dat" CAROL 10 5 50 60 ALICE 3 1 25 40 DAVE 2 0 10 10
-printf 'left over from a power cut, longer than any new copy of the history' > "$work/play/Temp.Dat"
+# A file of the player's own, of a name the game once used for its scratch copy.
+printf 'the player keeps this, longer than any new copy of the history' > "$work/play/Temp.Dat"
+cp "$work/play/Temp.Dat" "$work/players_own.dat"
 
 start_game "$work/play" --seed 2 --max-seconds 100000
 
@@ -65,7 +68,7 @@ while ! shows "Do you want to see the players' rankings?"; do
   fi
   look
 done
-[ -e "$work/play/Temp.Dat" ] && fail "the scratch file is still there after the update"
+cmp -s "$work/players_own.dat" "$work/play/Temp.Dat" || fail "the player's Temp.Dat was touched by the update"
 [ "$(state_value round_number)" = "10" ] || fail "round_number is $(state_value round_number)"
 rating_1=$(state_value set_rating.1)
 rating_2=$(state_value set_rating.2)
@@ -141,7 +144,8 @@ row_shows 22 "Do you wish to play another set of 10 games?  y/n" || fail "the pl
 send "key n"
 end_game
 [ "$code" -eq 0 ] || fail "the program ended with $code"
-[ -e "$work/play/Temp.Dat" ] && fail "a scratch file is left behind"
+cmp -s "$work/players_own.dat" "$work/play/Temp.Dat" || fail "the player's Temp.Dat was touched"
+ls "$work/play" | grep -q '\.tmp$' && fail "a scratch file is left behind"
 same_file "$work/expected.dat" "$work/play/Cannonix.Dat" "the history changed after the scoresheet"
 [ -s "$work/err" ] && fail "messages on standard error"
 echo "records set: ok ($shots shots)"

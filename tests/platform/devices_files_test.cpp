@@ -315,7 +315,7 @@ TEST_F(file_layer, a_whole_file_is_read_in_one_pass) {
   ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));
   file_faults_clear();
   std::string read;
-  ASSERT_TRUE(read_whole_file(1, read));
+  ASSERT_TRUE(read_whole_file(1, read, std::size_t{1} << 20));
   EXPECT_EQ(read, bytes);
   int reads = 0;
   for (const std::string& call : file_calls_made()) reads += call.rfind("read ", 0) == 0;
@@ -359,7 +359,7 @@ TEST_F(file_layer, a_locked_file_is_waited_for_and_then_the_file_under_its_name_
     EXPECT_TRUE(lock_file(1, 10));
     other.join();
     std::string read;
-    ASSERT_TRUE(read_whole_file(1, read));
+    ASSERT_TRUE(read_whole_file(1, read, std::size_t{1} << 20));
     EXPECT_EQ(read, c.then_read);
     EXPECT_TRUE(file_exists("Cannonix.Dat"));
     // Now held here: another descriptor cannot take it.
@@ -375,7 +375,12 @@ TEST_F(file_layer, a_replaced_file_leaves_no_scratch_and_only_abandoned_scratch_
   write_bytes("Cannonix.Dat", "old");
   write_bytes("Cannonix.Dat.Ab12cD.tmp", "abandoned");
   std::filesystem::last_write_time("Cannonix.Dat.Ab12cD.tmp", two_hours_ago);
-  write_bytes("Cannonix.Dat.fresh1.tmp", "maybe being written by another copy");
+  // Left a moment ago by a copy killed while saving: nobody holds it.
+  write_bytes("Cannonix.Dat.k1LLed.tmp", "abandoned just now");
+  // Held by a copy writing it now.
+  write_bytes("Cannonix.Dat.fresh1.tmp", "being written by another copy");
+  const int writer = ::open("Cannonix.Dat.fresh1.tmp", O_RDWR);
+  ASSERT_EQ(::flock(writer, LOCK_EX), 0);
   for (const char* name : {"Cannonix.Dat.old.tmp", "Cannonix.Dat.ab-12c.tmp", "Other.Dat.Ab12cD.tmp"}) {
     write_bytes(name, "not ours");
     std::filesystem::last_write_time(name, two_hours_ago);
@@ -384,7 +389,9 @@ TEST_F(file_layer, a_replaced_file_leaves_no_scratch_and_only_abandoned_scratch_
   ASSERT_TRUE(replace_file("Cannonix.Dat", "new"));
   EXPECT_EQ(read_bytes("Cannonix.Dat"), "new");
   EXPECT_FALSE(file_exists("Cannonix.Dat.Ab12cD.tmp"));
+  EXPECT_FALSE(file_exists("Cannonix.Dat.k1LLed.tmp"));
   EXPECT_TRUE(file_exists("Cannonix.Dat.fresh1.tmp"));
+  ::close(writer);
 
   // The holder of the file knows that no other copy is writing one.
   ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));

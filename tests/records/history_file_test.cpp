@@ -62,7 +62,6 @@ TEST_F(history_file_test, a_change_replaces_the_file_by_the_records_given_and_le
   };
   for (const change_case& c : {
            change_case{"plain", history_bytes(records), ""},
-           change_case{"scratch file of an earlier version", history_bytes(records), "Temp.Dat"},
            change_case{"scratch file of a killed copy", history_bytes(records), "Cannonix.Dat.k1LLed.tmp"},
            change_case{"incomplete tail", history_bytes(records) + "xyz", ""},
        }) {

@@ -8,10 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "hosts/sdl/data_folder.h"
+#include "platform/devices.h"
+#include "platform/file_replace.h"
 
 namespace {
 
@@ -124,27 +125,18 @@ std::optional<window_geometry> read_window_settings(const std::string& path) {
 bool write_window_settings(const std::string& path, const window_geometry& geometry) {
   std::string problem;
   if (path.empty() || !make_folder_path(path.substr(0, path.rfind('/')), problem)) return false;
-  const std::string fresh = path + ".new";
-  {
-    std::ofstream out(fresh, std::ios::trunc);
-    out << "# The Cannonix window as it was left; the game rewrites this file when it ends.\n"
-        << "width=" << geometry.width << "\n"
-        << "height=" << geometry.height << "\n";
-    if (geometry.placed)
-      out << "x=" << geometry.x << "\n"
-          << "y=" << geometry.y << "\n";
-    out << "fullscreen=" << (geometry.full_screen ? 1 : 0) << "\n";
-    out.flush();
-    if (!out) {
-      std::remove(fresh.c_str());
-      return false;
-    }
-  }
-  if (std::rename(fresh.c_str(), path.c_str()) != 0) {
-    std::remove(fresh.c_str());
-    return false;
-  }
-  return true;
+  std::ostringstream out;
+  out << "# The Cannonix window as it was left; the game rewrites this file when it ends.\n"
+      << "width=" << geometry.width << "\n"
+      << "height=" << geometry.height << "\n";
+  if (geometry.placed)
+    out << "x=" << geometry.x << "\n"
+        << "y=" << geometry.y << "\n";
+  out << "fullscreen=" << (geometry.full_screen ? 1 : 0) << "\n";
+  // The game's own careful replace: never through a link planted there.
+  if (replace_file_at(path, out.str())) return true;
+  std::fprintf(stderr, "cannonix: the window's settings are not saved: %s\n", last_file_error().c_str());
+  return false;
 }
 
 int fitting_scale(const desktop_area& usable) {
