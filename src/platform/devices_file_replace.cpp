@@ -165,8 +165,12 @@ bool take_owner_and_mode(int fd, const struct stat& old, const std::string& scra
   struct stat now {};
   if (file_call::fstat(fd, now, scratch) != 0) return false;
   if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-      file_call::fchown(fd, old.st_uid, old.st_gid, scratch) != 0 && now.st_gid != old.st_gid)
-    file_call::fchown(fd, static_cast<uid_t>(-1), old.st_gid, scratch);
+      file_call::fchown(fd, old.st_uid, old.st_gid, scratch) != 0) {
+    if (errno != EPERM) return false;
+    if (now.st_gid != old.st_gid && file_call::fchown(fd, static_cast<uid_t>(-1), old.st_gid, scratch) != 0 &&
+        errno != EPERM)
+      return false;
+  }
   return file_call::fchmod(fd, old.st_mode & 0777, scratch) == 0;
 }
 
@@ -224,7 +228,7 @@ bool replace_file_at(const std::string& name, const std::string& bytes) {
 
   const char* step = nullptr;
   if (place.exists && !take_owner_and_mode(fd, place.about, scratch_path))
-    step = "cannot give its new copy the old one's permissions";
+    step = "cannot give its new copy the old one's owner and permissions";
   else if (!write_all(fd, bytes, scratch_path))
     step = "cannot write its new copy";
   else if (file_call::fsync(fd, scratch_path) != 0)

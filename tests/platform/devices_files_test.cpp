@@ -17,6 +17,7 @@
 #include "platform/file_faults.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "support/as_user.h"
 #include "support/scratch_directory.h"
 
 namespace {
@@ -439,6 +440,237 @@ TEST_F(file_layer, every_change_on_disk_moves_the_files_version_and_reading_does
   EXPECT_TRUE(write_line(1, "x"));
   close_file(1);
   EXPECT_TRUE(moved());
+}
+
+}  // namespace
+
+namespace {
+
+// Links, modes and owners: what the system lets a user do decides, so each
+// case runs as root and as nobody, in a forked child that drops to that user.
+class careful_files : public file_layer {
+ protected:
+  void SetUp() override {
+    file_layer::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to plant files of other users and to become nobody";
+    ::chmod(".", 0777);
+  }
+};
+
+void plant(const std::string& name, const std::string& bytes, const test_user& owner, mode_t mode) {
+  write_bytes(name, bytes);
+  if (::chown(name.c_str(), owner.uid, owner.gid) != 0 || ::chmod(name.c_str(), mode) != 0) ADD_FAILURE() << name;
+}
+
+void plant_link(const std::string& name, const std::string& to, const test_user& owner) {
+  if (::symlink(to.c_str(), name.c_str()) != 0 || ::lchown(name.c_str(), owner.uid, owner.gid) != 0)
+    ADD_FAILURE() << name;
+}
+
+void plant_folder(const std::string& name, const test_user& owner, mode_t mode) {
+  std::filesystem::create_directory(name);
+  if (::chown(name.c_str(), owner.uid, owner.gid) != 0 || ::chmod(name.c_str(), mode) != 0) ADD_FAILURE() << name;
+}
+
+struct stat status_of(const std::string& name) {
+  struct stat about {};
+  ::lstat(name.c_str(), &about);
+  return about;
+}
+
+bool is_link(const std::string& name) { return S_ISLNK(status_of(name).st_mode); }
+
+// "" when `actual` is `expected`, otherwise what differs.
+std::string differs(const char* what, const std::string& actual, const std::string& expected) {
+  return actual == expected ? "" : std::string(what) + ": \"" + actual + "\", not \"" + expected + "\"; ";
+}
+
+TEST_F(careful_files, a_link_is_followed_only_when_it_and_its_end_belong_to_the_player_or_root) {
+  struct link_case {
+    const char* what;
+    // Plants Cannonix.CFG and what it leads to; the file at the end is there/end.
+    void (*plant)(const test_user& player, const test_user& stranger);
+    bool followed;
+    bool root_only;  // followed, but only root may write the file at its end
+  };
+  const link_case cases[] = {
+      {"the player's link to the player's file",
+       [](const test_user& p, const test_user&) {
+         plant("there/end", "old\r\n", p, 0644);
+         plant_link("Cannonix.CFG", "there/end", p);
+       },
+       true, false},
+      {"the player's link, absolute, to the player's file",
+       [](const test_user& p, const test_user&) {
+         plant("there/end", "old\r\n", p, 0644);
+         plant_link("Cannonix.CFG", std::filesystem::absolute("there/end").string(), p);
+       },
+       true, false},
+      {"a chain of the player's links",
+       [](const test_user& p, const test_user&) {
+         plant("there/end", "old\r\n", p, 0644);
+         plant_link("there/middle", "end", p);
+         plant_link("Cannonix.CFG", "there/middle", p);
+       },
+       true, false},
+      {"root's link to root's file",
+       [](const test_user&, const test_user&) {
+         plant("there/end", "old\r\n", root_user(), 0644);
+         plant_link("Cannonix.CFG", "there/end", root_user());
+       },
+       true, true},
+      {"the player's link to a stranger's file",
+       [](const test_user& p, const test_user& s) {
+         plant("there/end", "old\r\n", s, 0666);
+         plant_link("Cannonix.CFG", "there/end", p);
+       },
+       false, false},
+      {"a stranger's link to the stranger's file",
+       [](const test_user&, const test_user& s) {
+         plant("there/end", "old\r\n", s, 0666);
+         plant_link("Cannonix.CFG", "there/end", s);
+       },
+       false, false},
+      {"a stranger's link to root's secret",
+       [](const test_user&, const test_user& s) {
+         plant("there/end", "root's secret\r\n", root_user(), 0600);
+         plant_link("Cannonix.CFG", std::filesystem::absolute("there/end").string(), s);
+       },
+       false, false},
+      {"a chain through a stranger's link",
+       [](const test_user& p, const test_user& s) {
+         plant("there/end", "old\r\n", s, 0666);
+         plant_link("there/middle", "end", s);
+         plant_link("Cannonix.CFG", "there/middle", p);
+       },
+       false, false},
+      {"the player's link to nothing",
+       [](const test_user& p, const test_user&) { plant_link("Cannonix.CFG", "there/end", p); }, false, false},
+  };
+  for (const test_user& player : both_users()) {
+    for (const link_case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " as user " + std::to_string(player.uid));
+      std::filesystem::remove_all("there");
+      std::filesystem::remove("Cannonix.CFG");
+      plant_folder("there", root_user(), 0777);
+      c.plant(player, stranger_to(player));
+      const std::string before = read_bytes("there/end");
+      const bool replaced = c.followed && (!c.root_only || player.uid == 0);
+      const std::string answer = run_as(player, [&] {
+        std::string problems;
+        const bool read = open_lines(1, "Cannonix.CFG", "input");
+        close_file(1);
+        if (read != c.followed) problems += "read: " + last_file_error() + "; ";
+        if (replace_file("Cannonix.CFG", "new\r\n") != replaced) problems += "replaced: " + last_file_error() + "; ";
+        if (!c.followed && last_file_error().find("does not follow") == std::string::npos)
+          problems += "no word of the link: " + last_file_error() + "; ";
+        return problems;
+      });
+      EXPECT_EQ(answer, "");
+      EXPECT_TRUE(is_link("Cannonix.CFG"));
+      EXPECT_EQ(read_bytes("there/end"), replaced ? "new\r\n" : before);
+      if (!c.followed) {
+        EXPECT_EQ(std::filesystem::exists("there/end"), !before.empty());
+      }
+      for (const auto& entry : std::filesystem::directory_iterator("there"))
+        EXPECT_EQ(entry.path().extension(), "") << entry.path();
+    }
+  }
+}
+
+TEST_F(careful_files, a_replaced_file_keeps_its_mode_and_where_the_system_allows_its_owner) {
+  struct mode_case {
+    const char* what;
+    bool strangers;  // the file belongs to a stranger to the player
+    mode_t mode;
+    bool replaced_by_nobody;
+    bool owner_kept_by_nobody;  // only root may give a file away
+  };
+  const mode_case cases[] = {
+      {"the player's private file", false, 0600, true, true},
+      {"the player's file for the group", false, 0640, true, true},
+      {"the player's file for all", false, 0664, true, true},
+      {"a stranger's file the player may write", true, 0666, true, false},
+      {"a stranger's file the player may only read", true, 0644, false, true},
+  };
+  for (const test_user& player : both_users()) {
+    const test_user stranger = stranger_to(player);
+    for (const mode_case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " as user " + std::to_string(player.uid));
+      const test_user owner = c.strangers ? stranger : player;
+      plant("Cannonix.Dat", "old", owner, c.mode);
+      const bool replaced = player.uid == 0 || c.replaced_by_nobody;
+      const std::string answer = run_as(player, [&] {
+        return replace_file("Cannonix.Dat", "new") == replaced ? "" : "replaced: " + last_file_error();
+      });
+      EXPECT_EQ(answer, "");
+      EXPECT_EQ(read_bytes("Cannonix.Dat"), replaced ? "new" : "old");
+      const struct stat after = status_of("Cannonix.Dat");
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
+      const bool owner_kept = player.uid == 0 || c.owner_kept_by_nobody;
+      EXPECT_EQ(after.st_uid, owner_kept ? owner.uid : player.uid);
+      EXPECT_EQ(after.st_gid, owner_kept ? owner.gid : player.gid);
+    }
+  }
+}
+
+TEST_F(careful_files, a_folder_that_cannot_be_listed_or_written_gets_the_right_words) {
+  for (const test_user& player : both_users()) {
+    SCOPED_TRACE("as user " + std::to_string(player.uid));
+    std::filesystem::remove_all("unlisted");
+    std::filesystem::remove_all("locked");
+    plant_folder("unlisted", player, 0333);
+    plant_folder("locked", player, 0555);
+    const std::string answer = run_as(player, [] {
+      std::string problems;
+      // Written, renamed and in place: that the folder cannot be listed is no failure.
+      if (!replace_file("unlisted/Cannonix.CFG", "EGA\r\n")) problems += "first save: " + last_file_error() + "; ";
+      if (!replace_file("unlisted/Cannonix.CFG", "VGA\r\n")) problems += "second save: " + last_file_error() + "; ";
+      if (open_records(1, "locked/Cannonix.Dat", 18)) {
+        close_file(1);
+        if (::geteuid() != 0) {
+          problems += "a history was made in a read-only folder; ";
+        }
+      } else {
+        problems += differs("no history", last_file_error(),
+                            "locked/Cannonix.Dat: cannot be made in this folder: Permission denied");
+      }
+      return problems;
+    });
+    EXPECT_EQ(answer, "");
+    ::chmod("unlisted", 0700);
+    EXPECT_EQ(read_bytes("unlisted/Cannonix.CFG"), "VGA\r\n");
+    ::chmod("locked", 0700);
+  }
+}
+
+TEST_F(file_layer, a_line_file_is_read_no_further_than_one_megabyte) {
+  // A line without end must not stall the start.
+  write_bytes("Cannonix.CFG", std::string(2 << 20, 'a') + "\r\nVGA\r\n");
+  EXPECT_EQ(lines_of("Cannonix.CFG"), "[" + std::string(255, 'a') + "]");
+  ASSERT_EQ(::truncate("Cannonix.CFG", std::int64_t{8} << 30), 0);
+  EXPECT_EQ(lines_of("Cannonix.CFG"), "[" + std::string(255, 'a') + "]");
+  // Up to the bound, lines are read as ever.
+  write_bytes("Cannonix.CFG", std::string((1 << 20) - 2, 'b') + "\r\nVGA\r\n");
+  EXPECT_EQ(lines_of("Cannonix.CFG"), "[" + std::string(255, 'b') + "]");
+  write_bytes("Cannonix.CFG", std::string((1 << 20) - 20, 'b') + "\r\nVGA\r\n");
+  EXPECT_EQ(lines_of("Cannonix.CFG"), "[" + std::string(255, 'b') + "][VGA]");
+}
+
+TEST_F(file_layer, a_whole_file_over_its_bound_is_not_read) {
+  for (const std::int64_t size : {std::int64_t{1000}, std::int64_t{1001}, std::int64_t{2} << 30, std::int64_t{40} << 30}) {
+    SCOPED_TRACE(size);
+    write_bytes("Cannonix.Dat", "");
+    ASSERT_EQ(::truncate("Cannonix.Dat", size), 0);
+    ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));
+    std::string bytes = "x";
+    EXPECT_EQ(read_whole_file(1, bytes, 1000), size <= 1000);
+    EXPECT_EQ(bytes.size(), size <= 1000 ? static_cast<std::size_t>(size) : 0u);
+    if (size > 1000) {
+      EXPECT_NE(last_file_error().find("too large (" + std::to_string(size)), std::string::npos);
+    }
+    close_file(1);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/devices.h"
+#include "platform/file_faults.h"
 #include "records_fixture.h"
 
 namespace {
@@ -120,6 +125,78 @@ TEST_F(history_file_test, a_history_that_cannot_be_opened_is_reported_and_left_a
   EXPECT_FALSE(commit_history_change({{"ANN", 1, 1, 1, 1}}, "changing failed"));
   EXPECT_TRUE(std::filesystem::is_directory("Cannonix.Dat"));
   EXPECT_EQ(headless_problems().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(history_file_test, a_history_too_large_to_hold_is_refused_with_a_word_and_left_as_it_is) {
+  const std::int64_t largest = static_cast<std::int64_t>(largest_history);
+  struct size_case {
+    std::int64_t size;
+    bool refused;
+  };
+  for (const size_case c : {size_case{largest, false}, size_case{largest + 1, true},
+                            size_case{std::int64_t{2} << 30, true}, size_case{std::int64_t{40} << 30, true}}) {
+    SCOPED_TRACE(c.size);
+    headless_reset();
+    write_bytes("Cannonix.Dat", "");
+    ASSERT_EQ(::truncate("Cannonix.Dat", c.size), 0);
+    open_history();
+    EXPECT_EQ(game.history_file != 0, !c.refused);
+    EXPECT_EQ(game.history_count, c.refused ? 0 : static_cast<int>(c.size / history_record_length));
+    std::vector<history_record> read;
+    EXPECT_EQ(begin_history_change(read, "the set was not recorded"), !c.refused);
+    EXPECT_EQ(read.size(), c.refused ? 0u : static_cast<std::size_t>(c.size / history_record_length));
+    close_history();
+    EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size("Cannonix.Dat")), c.size);
+    if (c.refused) {
+      ASSERT_EQ(headless_problems().size(), 2u);
+      EXPECT_EQ(headless_problems()[0], "Cannonix: cannot open the players' history: Cannonix.Dat: too large for a "
+                                        "players' history (" +
+                                            std::to_string(c.size) + " bytes, at most 1048576): it is left as it is");
+    } else {
+      EXPECT_TRUE(headless_problems().empty());
+    }
+  }
+}
+
+TEST_F(history_file_test, a_file_of_the_players_named_temp_dat_is_left_alone) {
+  for (const char* name : {"Temp.Dat", "TEMP.DAT", "temp.dat"}) {
+    SCOPED_TRACE(name);
+    write_history({{"ANN", 1, 1, 9, 9}, {"BOB", 2, 0, 8, 8}});
+    write_bytes(name, "the player's own");
+    std::vector<history_record> read;
+    ASSERT_TRUE(begin_history_change(read, "changing failed"));
+    ASSERT_TRUE(commit_history_change({read[1], read[0]}, "changing failed"));
+    EXPECT_EQ(read_bytes(name), "the player's own");
+    std::filesystem::remove(name);
+  }
+}
+
+TEST_F(history_file_test, a_file_system_without_locks_is_named_once_and_the_sets_are_recorded) {
+  write_history({{"ANN", 1, 1, 9, 9}, {"BOB", 2, 0, 8, 8}});
+  for (int set = 1; set <= 2; ++set) {
+    SCOPED_TRACE(set);
+    // The lock is the call after the history is opened and its length taken.
+    file_faults_clear();
+    open_history();
+    const std::size_t opened = file_calls_made().size();
+    close_history();
+    file_faults_clear();
+    file_fault_at(static_cast<int>(opened) + 1, ENOLCK);
+    std::vector<history_record> read;
+    ASSERT_TRUE(begin_history_change(read, "changing failed"));
+    ASSERT_EQ(file_calls_made()[opened].rfind("flock ", 0), 0u) << file_calls_made()[opened];
+    read[0].sets_played += 1;
+    ASSERT_TRUE(commit_history_change(read, "changing failed"));
+    EXPECT_EQ(history(), history_bytes({{"ANN", 1 + set, 1, 9, 9}, {"BOB", 2, 0, 8, 8}}));
+    ASSERT_EQ(headless_problems().size(), 1u);
+    EXPECT_EQ(headless_problems()[0],
+              "Cannonix: Cannonix.Dat cannot be locked on this file system: two copies of the game ending sets here "
+              "at the same time could lose one of them");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // to fail in turn, as a full disk or a broken device would make it fail:
 // afterwards the file is byte for byte the old or the new version, no
 // scratch file is left, and when the change was lost the player was told.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
@@ -40,11 +44,28 @@ void change_the_speed() {
   run_configuration();
 }
 
+// The history kept elsewhere through a link of the player's.
+void link_the_history() {
+  std::filesystem::create_directory("shared");
+  std::filesystem::create_symlink("shared/Cannonix.Dat", "Cannonix.Dat");
+}
+
+// The history of another user, who keeps owning it (where the tests run as root).
+void give_the_history_away() {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() == 0 && nobody != nullptr && ::chown("Cannonix.Dat", nobody->pw_uid, nobody->pw_gid) != 0)
+    ADD_FAILURE() << "cannot give the history away";
+  ::chmod("Cannonix.Dat", 0640);
+}
+
 struct scenario {
   const char* what;
-  const char* file;
+  const char* file;    // where the file is: the end of a link, if any
   std::string before;  // "" also for no file at all: an empty history is none
   void (*run)();
+  void (*prepare)() = nullptr;            // before the file is written
+  void (*after_writing)() = nullptr;      // after it is written
+  std::set<std::string> others = {};      // what else the folder holds
 };
 
 const scenario scenarios[] = {
@@ -53,6 +74,10 @@ const scenario scenarios[] = {
     {"an erase", "Cannonix.Dat", history_bytes({{"ANN", 5, 2, 30, 50}, {"BOB", 4, 1, 26, 40}, {"CAROL", 3, 1, 20, 30}}),
      erase_bob},
     {"the settings", "Cannonix.CFG", "EGA\r\nSOUND\r\n20\r\n", change_the_speed},
+    {"a set into a linked history", "shared/Cannonix.Dat", history_bytes(three_players), end_a_set,
+     link_the_history, nullptr, {"Cannonix.Dat", "shared"}},
+    {"a set into another user's history", "Cannonix.Dat", history_bytes(three_players), end_a_set, nullptr,
+     give_the_history_away},
 };
 
 // A full disk for what writes, a failing device for the rest.
@@ -67,24 +92,34 @@ class file_faults_test : public records_test {
     headless_reset();
     start_up();
     for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
+    if (s.prepare != nullptr) s.prepare();
     if (!s.before.empty()) write_bytes(s.file, s.before);
+    if (s.after_writing != nullptr) s.after_writing();
     file_faults_clear();
   }
 
+  // Every name in the folder and in its folders.
   static std::set<std::string> files_left() {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+      names.insert(entry.path().lexically_relative("."));
     return names;
   }
 };
 
 TEST_F(file_faults_test, every_failing_file_operation_leaves_the_old_or_the_new_file_and_the_player_is_told) {
   int points = 0;
+  std::set<std::string> kinds_of_call;
   for (const scenario& s : scenarios) {
     SCOPED_TRACE(s.what);
     start(s);
+    struct stat before {};
+    ::lstat(s.file, &before);
+    const std::string first_kept =
+        std::to_string(before.st_mode) + " " + std::to_string(before.st_uid) + " " + std::to_string(before.st_gid);
     s.run();
     const std::vector<std::string> calls = file_calls_made();
+    for (const std::string& call : calls) kinds_of_call.insert(call.substr(0, call.find(' ')));
     const std::string after = read_bytes(s.file);
     ASSERT_NE(after, s.before);
     ASSERT_TRUE(headless_problems().empty());
@@ -102,15 +137,33 @@ TEST_F(file_faults_test, every_failing_file_operation_leaves_the_old_or_the_new_
         EXPECT_EQ(headless_problems().size(), 1u) << "the change was lost without a word";
       }
       EXPECT_LE(headless_problems().size(), 1u);
-      const std::set<std::string> only_the_file = {s.file};
+      std::set<std::string> only_the_file = s.others;
+      only_the_file.insert(s.file);
       if (!s.before.empty() || now == after) {
         EXPECT_EQ(files_left(), only_the_file);
       } else {
         // A first set that failed may leave the empty history its opening made.
         EXPECT_TRUE(files_left().empty() || files_left() == only_the_file);
       }
+      // A replaced file keeps what the old one was.
+      const auto kept = [](const std::string& name) {
+        struct stat about {};
+        ::lstat(name.c_str(), &about);
+        return std::to_string(about.st_mode) + " " + std::to_string(about.st_uid) + " " + std::to_string(about.st_gid);
+      };
+      if (!s.before.empty()) {
+        EXPECT_EQ(kept(s.file), first_kept);
+      }
+      if (s.prepare != nullptr) {
+        EXPECT_TRUE(std::filesystem::is_symlink("Cannonix.Dat"));
+      }
     }
   }
+  // Each kind of call the changes make has been made to fail.
+  std::set<std::string> expected = {"open", "fstat", "stat", "lstat", "readlink", "read", "write", "fsync", "flock",
+                                    "close", "rename", "fchmod", "access"};
+  if (::geteuid() == 0) expected.insert("fchown");
+  for (const std::string& kind : expected) EXPECT_TRUE(kinds_of_call.count(kind)) << kind;
   std::cout << "file operations made to fail: " << points << "\n";
 }
 
