@@ -393,6 +393,11 @@ TEST_F(file_layer, a_replaced_file_leaves_no_scratch_and_only_abandoned_scratch_
   EXPECT_FALSE(file_exists("Cannonix.Dat.k1LLed.tmp"));
   EXPECT_TRUE(file_exists("Cannonix.Dat.fresh1.tmp"));
   ::close(writer);
+  // The settings alike, though no lock guards their saving.
+  write_bytes("Cannonix.CFG.k1LLed.tmp", "left by a killed save");
+  ASSERT_TRUE(replace_file("Cannonix.CFG", "EGA\r\nSOUND\r\n50\r\n"));
+  EXPECT_FALSE(file_exists("Cannonix.CFG.k1LLed.tmp"));
+  std::filesystem::remove("Cannonix.CFG");
 
   // The holder of the file knows that no other copy is writing one.
   ASSERT_TRUE(open_records(1, "Cannonix.Dat", 18));

@@ -634,7 +634,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!real_display()) {
-    std::fprintf(stderr, "cannonix: no display to open the window on (DISPLAY or WAYLAND_DISPLAY is not set)\n");
+    // Named, a display that is not there is not one that is not set.
+    std::string named;
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') named += std::string(named.empty() ? "" : ", ") + variable + "=" + value;
+    }
+    if (named.empty())
+      std::fprintf(stderr, "cannonix: no display to open the window on (DISPLAY or WAYLAND_DISPLAY is not set)\n");
+    else
+      std::fprintf(stderr, "cannonix: the display could not be opened (%s)\n", named.c_str());
     SDL_Quit();
     return 1;
   }
