@@ -130,8 +130,8 @@ bool sync_folder(const open_folder& opened, const std::string& folder) {
 
 // A new scratch file of our own in the folder, locked against a cleaning
 // copy. Only its owner may read it until it has the old file's mode.
-int make_scratch(const open_folder& folder, const std::string& base, const std::string& folder_name,
-                 bool private_first, std::string& scratch) {
+int make_scratch(const open_folder& folder, const std::string& base, const std::string& folder_name, bool private_first,
+                 std::string& scratch) {
   for (int attempt = 0; attempt <= 100; ++attempt) {
     scratch = base + "." + scratch_tag() + scratch_ending;
     const std::string path = folder_name + "/" + scratch;

@@ -219,8 +219,7 @@ bool open_lines(int file, const std::string& game_name, const std::string& mode)
   const bool input = kind == file_kind::lines_in;
   int fd = open_regular(name, input ? O_RDONLY : O_WRONLY | O_CREAT | O_TRUNC, 0666, about, f.path);
   if (fd < 0) return fail_open(name);
-  if (input)
-    f.read_only = mode_is_read_only(about) || (::access(f.path.c_str(), W_OK) != 0 && write_refused(errno));
+  if (input) f.read_only = mode_is_read_only(about) || (::access(f.path.c_str(), W_OK) != 0 && write_refused(errno));
   std::FILE* stream = ::fdopen(fd, stdio_mode);
   if (stream == nullptr) {
     fail_errno(name);
@@ -279,8 +278,10 @@ std::string read_line(int file) {
     if (c == '\n') break;
     if (c == '\r') {
       int after = count < largest_line_file ? getc_unlocked(f->stream) : EOF;
-      if (after == '\n') ++count;
-      else if (after != EOF) std::ungetc(after, f->stream);
+      if (after == '\n')
+        ++count;
+      else if (after != EOF)
+        std::ungetc(after, f->stream);
       break;
     }
     if (line.size() < longest_line) line.push_back(static_cast<char>(c));
@@ -508,8 +509,8 @@ bool read_whole_file(int file, std::string& bytes, std::size_t largest) {
       if (got == room) return too_large(got);
       bytes.resize(std::min(room, got * 2));
     }
-    ssize_t r = file_call::pread(f->descriptor, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got),
-                                 f->name);
+    ssize_t r =
+        file_call::pread(f->descriptor, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got), f->name);
     if (r < 0) {
       bytes.clear();
       return fail_errno(f->name);

@@ -55,8 +55,8 @@ bool find_file_place(const std::string& name, file_place& place) {
       return true;
     }
     if (about.st_uid != ::geteuid() && about.st_uid != 0)
-      return refuse(name, through_link ? "a link through " + path + ", a link of another user"
-                                       : "a link of another user");
+      return refuse(name,
+                    through_link ? "a link through " + path + ", a link of another user" : "a link of another user");
     std::string text;
     if (!file_call::readlink(path, text)) return file_failure(name, std::strerror(errno));
     path = !text.empty() && text[0] == '/' ? text : folder_part(path) + text;

@@ -149,8 +149,8 @@ void discard_empty_history() {
   std::string bytes;
   // Removed only while held, so that a copy that has just written the first
   // records into it does not lose them.
-  if (!history_is_read_only() && hold_history() &&
-      read_whole_file(game.history_file, bytes, largest_history) && bytes.empty()) {
+  if (!history_is_read_only() && hold_history() && read_whole_file(game.history_file, bytes, largest_history) &&
+      bytes.empty()) {
     delete_file(game.history_file_name);
   }
   close_history();

@@ -56,9 +56,8 @@ TEST(window_files, the_settings_are_saved_through_the_players_own_link_only) {
       window_geometry left;
       left.width = 1000;
       left.height = 800;
-      const std::string answer = run_as(player, [&] {
-        return write_window_settings(folder + "/window.cfg", left) == saved ? "" : "saved differs";
-      });
+      const std::string answer = run_as(
+          player, [&] { return write_window_settings(folder + "/window.cfg", left) == saved ? "" : "saved differs"; });
       EXPECT_EQ(answer, "");
       const std::string end_now = read_bytes("end");
       if (through) {
@@ -74,8 +73,8 @@ TEST(window_files, the_settings_are_saved_through_the_players_own_link_only) {
 }
 
 TEST(window_files, a_display_that_is_not_there_is_named_rather_than_called_unset) {
-  const std::filesystem::path game = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() /
-                                     "cannonix";
+  const std::filesystem::path game =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "cannonix";
   if (!std::filesystem::exists(game)) GTEST_SKIP() << "the window program is not built beside the tests";
   if (std::filesystem::exists("/tmp/.X11-unix/X77")) GTEST_SKIP() << "display :77 is there";
   scratch_directory scratch;

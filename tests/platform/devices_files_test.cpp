@@ -665,7 +665,8 @@ TEST_F(file_layer, a_line_file_is_read_no_further_than_one_megabyte) {
 }
 
 TEST_F(file_layer, a_whole_file_over_its_bound_is_not_read) {
-  for (const std::int64_t size : {std::int64_t{1000}, std::int64_t{1001}, std::int64_t{2} << 30, std::int64_t{40} << 30}) {
+  for (const std::int64_t size :
+       {std::int64_t{1000}, std::int64_t{1001}, std::int64_t{2} << 30, std::int64_t{40} << 30}) {
     SCOPED_TRACE(size);
     write_bytes("Cannonix.Dat", "");
     ASSERT_EQ(::truncate("Cannonix.Dat", size), 0);

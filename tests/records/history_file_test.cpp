@@ -153,9 +153,10 @@ TEST_F(history_file_test, a_history_too_large_to_hold_is_refused_with_a_word_and
     EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size("Cannonix.Dat")), c.size);
     if (c.refused) {
       ASSERT_EQ(headless_problems().size(), 2u);
-      EXPECT_EQ(headless_problems()[0], "Cannonix: cannot open the players' history: Cannonix.Dat: too large for a "
-                                        "players' history (" +
-                                            std::to_string(c.size) + " bytes, at most 1048576): it is left as it is");
+      EXPECT_EQ(headless_problems()[0],
+                "Cannonix: cannot open the players' history: Cannonix.Dat: too large for a "
+                "players' history (" +
+                    std::to_string(c.size) + " bytes, at most 1048576): it is left as it is");
     } else {
       EXPECT_TRUE(headless_problems().empty());
     }

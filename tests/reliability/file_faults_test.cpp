@@ -63,9 +63,9 @@ struct scenario {
   const char* file;    // where the file is: the end of a link, if any
   std::string before;  // "" also for no file at all: an empty history is none
   void (*run)();
-  void (*prepare)() = nullptr;            // before the file is written
-  void (*after_writing)() = nullptr;      // after it is written
-  std::set<std::string> others = {};      // what else the folder holds
+  void (*prepare)() = nullptr;        // before the file is written
+  void (*after_writing)() = nullptr;  // after it is written
+  std::set<std::string> others = {};  // what else the folder holds
 };
 
 const scenario scenarios[] = {
@@ -74,8 +74,13 @@ const scenario scenarios[] = {
     {"an erase", "Cannonix.Dat", history_bytes({{"ANN", 5, 2, 30, 50}, {"BOB", 4, 1, 26, 40}, {"CAROL", 3, 1, 20, 30}}),
      erase_bob},
     {"the settings", "Cannonix.CFG", "EGA\r\nSOUND\r\n20\r\n", change_the_speed},
-    {"a set into a linked history", "shared/Cannonix.Dat", history_bytes(three_players), end_a_set,
-     link_the_history, nullptr, {"Cannonix.Dat", "shared"}},
+    {"a set into a linked history",
+     "shared/Cannonix.Dat",
+     history_bytes(three_players),
+     end_a_set,
+     link_the_history,
+     nullptr,
+     {"Cannonix.Dat", "shared"}},
     {"a set into another user's history", "Cannonix.Dat", history_bytes(three_players), end_a_set, nullptr,
      give_the_history_away},
 };
@@ -160,8 +165,8 @@ TEST_F(file_faults_test, every_failing_file_operation_leaves_the_old_or_the_new_
     }
   }
   // Each kind of call the changes make has been made to fail.
-  std::set<std::string> expected = {"open", "fstat", "stat", "lstat", "readlink", "read", "write", "fsync", "flock",
-                                    "close", "rename", "fchmod", "access"};
+  std::set<std::string> expected = {"open",  "fstat", "stat",  "lstat",  "readlink", "read",  "write",
+                                    "fsync", "flock", "close", "rename", "fchmod",   "access"};
   if (::geteuid() == 0) expected.insert("fchown");
   for (const std::string& kind : expected) EXPECT_TRUE(kinds_of_call.count(kind)) << kind;
   std::cout << "file operations made to fail: " << points << "\n";
