@@ -28,7 +28,7 @@ std::string folder_part(const std::string& path) {
 
 bool refuse(const std::string& name, const std::string& why) {
   errno = EPERM;
-  return file_failure(name, why + ": the game does not follow it, and leaves it as it is");
+  return file_failure(name, why + ": not followed");
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ bool find_file_place(const std::string& name, file_place& place) {
       return true;
     }
     if (through_link && about.st_uid != link_owner)
-      return refuse(name, "a link to " + path + ", which belongs to another user than the link");
+      return refuse(name, "a link to " + path + ", of another owner than the link");
     if (!S_ISLNK(about.st_mode)) {
       place.path = path;
       place.exists = true;

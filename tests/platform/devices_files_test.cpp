@@ -569,7 +569,7 @@ TEST_F(careful_files, a_link_is_followed_only_when_it_and_its_end_belong_to_the_
         close_file(1);
         if (read != c.followed) problems += "read: " + last_file_error() + "; ";
         if (replace_file("Cannonix.CFG", "new\r\n") != replaced) problems += "replaced: " + last_file_error() + "; ";
-        if (!c.followed && last_file_error().find("does not follow") == std::string::npos)
+        if (!c.followed && last_file_error().find("not followed") == std::string::npos)
           problems += "no word of the link: " + last_file_error() + "; ";
         return problems;
       });
