@@ -201,8 +201,7 @@ bool replace_file_at(const std::string& name, const std::string& bytes) {
   if (place.exists && !S_ISREG(place.about.st_mode)) return file_failure(name, "not a regular file: left as it is");
   // Root may replace anybody's file, but a file the user could not write is
   // not the game's to replace, nor its content to pass on.
-  if (place.exists && file_call::access_for_writing(place.path) != 0)
-    return fail_step(name, "cannot be written");
+  if (place.exists && file_call::access_for_writing(place.path) != 0) return fail_step(name, "cannot be written");
   const std::string folder = folder_of(place.path);
   const std::string base = base_name_of(place.path);
   remove_stale_copies(place.path, abandoned_after_seconds);
