@@ -99,17 +99,25 @@ out = sys.argv[1]
 # 128 x 128 pixels of the battlefield: the moon, Alice's gun on its plateau,
 # the shell's trail rising past the moon and the hill's flank beside it.
 scene = Image.open(f"{out}/icon-scene.png").convert("RGB").crop((140, 146, 268, 274))
-for size in (16, 32, 48, 64, 128, 256):
-    # Whole steps up stay sharp pixels; steps down average them.
-    resample = Image.NEAREST if size >= 128 else Image.BOX
-    scene.resize((size, size), resample).save(f"{out}/cannonix-{size}.png", optimize=True)
+# The browser's installed page wants 192 and 512 as well.
+for size in (16, 32, 48, 64, 128, 192, 256, 512):
+    # Whole steps up stay sharp pixels; steps down average them, and so
+    # does a step between, from the next whole step up.
+    if size % 128 == 0:
+        icon = scene.resize((size, size), Image.NEAREST)
+    elif size > 128:
+        whole = -(-size // 128) * 128
+        icon = scene.resize((whole, whole), Image.NEAREST).resize((size, size), Image.BOX)
+    else:
+        icon = scene.resize((size, size), Image.BOX)
+    icon.save(f"{out}/cannonix-{size}.png", optimize=True)
 # The screenshots as small as a PNG of them gets, for the README; the same pixels.
 for name in ("title", "configuration", "battle", "round-statistics", "scoresheet"):
     Image.open(f"{out}/{name}.png").convert("RGB").save(f"{out}/{name}.png", optimize=True)
 PY
 
 screenshots=(title configuration battle round-statistics scoresheet)
-icons=(cannonix-16 cannonix-32 cannonix-48 cannonix-64 cannonix-128 cannonix-256)
+icons=(cannonix-16 cannonix-32 cannonix-48 cannonix-64 cannonix-128 cannonix-192 cannonix-256 cannonix-512)
 if ! $check; then
   mkdir -p "$root/docs/screenshots" "$root/data/icons"
   for name in "${screenshots[@]}"; do cp "$out/$name.png" "$root/docs/screenshots/"; done

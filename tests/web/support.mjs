@@ -25,12 +25,13 @@ export function temporaryFolder(name) {
 
 // ---- the page, served as static files ----
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+                '.webmanifest': 'application/manifest+json' };
 
-export async function serveSite() {
+export async function serveSite(folder = site) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://127.0.0.1').pathname.replace(/^\/$/, '/index.html');
-    const file = path.join(site, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    const file = path.join(folder, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
     fs.readFile(file, (error, bytes) => {
       if (error) {
         response.writeHead(404).end();

@@ -1,0 +1,30 @@
+# Completes the browser page in SITE after the game is linked into it:
+# copies the installer, the manifest and the icons, and writes the service
+# worker with the list of the page's files and a version that is a digest of
+# them all, so that any change to the page is a new version for the browsers
+# that keep it. Run with cmake -DSOURCE=... -DSITE=... -DVERSION=... -P.
+foreach(name install.js manifest.webmanifest)
+  file(COPY_FILE ${SOURCE}/web/${name} ${SITE}/${name} ONLY_IF_DIFFERENT)
+endforeach()
+file(MAKE_DIRECTORY ${SITE}/icons)
+set(files index.html cannonix.js cannonix.wasm install.js manifest.webmanifest)
+foreach(size 16 32 48 64 128 192 256 512)
+  file(COPY_FILE ${SOURCE}/data/icons/cannonix-${size}.png ${SITE}/icons/cannonix-${size}.png ONLY_IF_DIFFERENT)
+  list(APPEND files icons/cannonix-${size}.png)
+endforeach()
+
+set(digests "")
+set(quoted "")
+foreach(name IN LISTS files)
+  file(SHA256 ${SITE}/${name} digest)
+  string(APPEND digests "${name} ${digest}\n")
+  list(APPEND quoted "'${name}'")
+endforeach()
+# The worker's own code belongs to the version too.
+file(SHA256 ${SOURCE}/web/sw.js digest)
+string(APPEND digests "sw.js ${digest}\n")
+string(SHA256 digest "${digests}")
+string(SUBSTRING ${digest} 0 10 digest)
+set(CX_VERSION "${VERSION}-${digest}")
+list(JOIN quoted ", " CX_FILES)
+configure_file(${SOURCE}/web/sw.js ${SITE}/sw.js @ONLY)
