@@ -121,7 +121,7 @@ describe('the page offline', () => {
     }
   });
 
-  test('names the game in its manifest with icons at the sizes they claim', async () => {
+  test('names the game in its manifest with icons at the sizes they claim, and can be installed', async () => {
     const context = await browser.newContext();
     const page = await openGame(context, server.url + query);
     const session = await context.newCDPSession(page);
@@ -137,6 +137,11 @@ describe('the page offline', () => {
       return `${bitmap.width}x${bitmap.height}`;
     })), manifest.icons);
     assert.deepEqual(measured, sizes);
+    // Chromium would offer to install the page, but for the private
+    // profile the tests run in.
+    await untilControlled(page);
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
     await context.close();
   });
 
