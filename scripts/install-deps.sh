@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev python3 xvfb xauth xdotool openbox
-          clang-format git dpkg-dev lintian desktop-file-utils appstream man-db python3-pil "$@")
+          clang-format git dpkg-dev lintian desktop-file-utils appstream man-db python3-pil
+          libmosquitto-dev libsodium-dev mosquitto mosquitto-clients "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
