@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails on an include that points up a layer, and on SDL outside the window host.
+# Fails on an include that points up a layer, on SDL outside the window host,
+# and on libmosquitto or libsodium outside online play's library.
 # The layers, bottom to top; a file may include its own layer and those below.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -24,8 +25,10 @@ def allowed(source, target):
         return True
     if source == "hosts/common":
         return target == "platform"
+    if source == "hosts/online":
+        return target in ("platform", "hosts/common")
     if source.startswith("hosts/"):
-        return target in rank or target == "hosts/common"
+        return target in rank or target in ("hosts/common", "hosts/online")
     if target not in rank or source not in rank:
         return False
     return rank[target] < rank[source] and (source, target) not in siblings
@@ -42,6 +45,8 @@ for path in sorted(pathlib.Path("src").rglob("*")):
         name = match.group(1)
         if "SDL" in name.split("/")[0] and source != "hosts/sdl":
             problems.append(f"{path}:{number}: SDL outside src/hosts/sdl: {name}")
+        if name.split("/")[0] in ("mosquitto.h", "sodium.h", "sodium") and source != "hosts/online":
+            problems.append(f"{path}:{number}: {name} outside src/hosts/online")
         if "/" not in name or line.split("#include")[1].strip().startswith("<"):
             continue
         target = layer_of(name)
