@@ -123,7 +123,8 @@ class traffic {
     return true;
   }
   bool until(message_link& link, const std::function<bool()>& done) {
-    return until(link, [](const link_message&) {}, done);
+    return until(
+        link, [](const link_message&) {}, done);
   }
 
  private:
@@ -150,9 +151,10 @@ struct match_pair {
 
   match_pair(const broker& b, traffic& net) : net(net) {
     host = &net.add(b.client("cx-" + code.match_id + "-host", topic(code.match_id, role::host, gone_leaf),
-                    [this](std::uint32_t n) { return make_gone(code.match_id, role::host, n, host_keys); }));
-    guest = &net.add(b.client("cx-" + code.match_id + "-guest", topic(code.match_id, role::guest, gone_leaf),
-                     [this](std::uint32_t n) { return make_gone(code.match_id, role::guest, n, guest_keys); }));
+                             [this](std::uint32_t n) { return make_gone(code.match_id, role::host, n, host_keys); }));
+    guest =
+        &net.add(b.client("cx-" + code.match_id + "-guest", topic(code.match_id, role::guest, gone_leaf),
+                          [this](std::uint32_t n) { return make_gone(code.match_id, role::guest, n, guest_keys); }));
   }
 
   // The handshake: hello, join, welcome. True when both ends trust the other's key.
@@ -229,7 +231,8 @@ TEST_F(online_broker, two_players_bind_their_keys_and_exchange_messages_in_order
 
   constexpr std::uint32_t count = 60;
   for (std::uint32_t n = 1; n <= count; ++n) {
-    ASSERT_TRUE(players.host->publish(topic(players.code.match_id, role::host, data_leaf), players.data(role::host, n)));
+    ASSERT_TRUE(
+        players.host->publish(topic(players.code.match_id, role::host, data_leaf), players.data(role::host, n)));
     ASSERT_TRUE(
         players.guest->publish(topic(players.code.match_id, role::guest, data_leaf), players.data(role::guest, n)));
   }
@@ -239,7 +242,8 @@ TEST_F(online_broker, two_players_bind_their_keys_and_exchange_messages_in_order
       if (auto message = reader.read(m.payload)) into.push_back(message->sequence);
     };
   };
-  ASSERT_TRUE(net.until(*players.guest, collect(players.guest_reader, at_guest), [&] { return at_guest.size() == count; }));
+  ASSERT_TRUE(
+      net.until(*players.guest, collect(players.guest_reader, at_guest), [&] { return at_guest.size() == count; }));
   ASSERT_TRUE(net.until(*players.host, collect(players.host_reader, at_host), [&] { return at_host.size() == count; }));
   std::vector<std::uint32_t> watched;
   ASSERT_TRUE(net.until(watcher, collect(watch_reader, watched), [&] { return watched.size() == 2 * count; }));
@@ -307,9 +311,10 @@ TEST_F(online_broker, a_client_with_the_topic_but_not_the_secret_changes_nothing
   EXPECT_EQ(players.guest_reader.counts().accepted, 2u);
   // Its join does not bind.
   std::vector<link_message> at_host;
-  ASSERT_TRUE(
-      net.until(*players.host, [&](const link_message& m) { at_host.push_back(m); }, [&] { return !at_host.empty(); }));
-  for (const link_message& m : at_host) EXPECT_FALSE(check_join(m.payload, players.code, players.host_keys.public_half));
+  ASSERT_TRUE(net.until(
+      *players.host, [&](const link_message& m) { at_host.push_back(m); }, [&] { return !at_host.empty(); }));
+  for (const link_message& m : at_host)
+    EXPECT_FALSE(check_join(m.payload, players.code, players.host_keys.public_half));
 }
 
 TEST_F(online_broker, messages_outlive_a_broker_restart) {

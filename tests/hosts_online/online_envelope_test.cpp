@@ -16,8 +16,8 @@ key_pair seeded(std::uint8_t n) {
 
 const std::string match = "MATCH001";
 
-bytes data_message(const key_pair& keys, std::uint32_t sequence, bytes payload = {1, 2, 3},
-                   role sender = role::host, std::string_view match_id = match) {
+bytes data_message(const key_pair& keys, std::uint32_t sequence, bytes payload = {1, 2, 3}, role sender = role::host,
+                   std::string_view match_id = match) {
   return seal({protocol_version, kind::data, sender, sequence, std::move(payload)}, match_id, keys);
 }
 
@@ -81,8 +81,7 @@ TEST_F(online_envelope, hostile_messages_are_dropped_and_counted) {
       {"sequence changed", flipped(7), &reader_counts::signature},
       {"signature changed", flipped(good.size() - 1), &reader_counts::signature},
       {"signed by a stranger", data_message(stranger, 1), &reader_counts::signature},
-      {"signed for another match", data_message(host, 1, {1, 2, 3}, role::host, "MATCH002"),
-       &reader_counts::signature},
+      {"signed for another match", data_message(host, 1, {1, 2, 3}, role::host, "MATCH002"), &reader_counts::signature},
       {"ahead of the next", data_message(host, 2), &reader_counts::out_of_order},
       {"sequence zero", data_message(host, 0), &reader_counts::replayed},
   };

@@ -80,10 +80,12 @@ std::optional<std::string> parse(std::string_view text, code_kind kind, code_pro
     std::string_view body = std::string_view(symbols).substr(0, code_length - 1);
     std::uint8_t check = static_cast<std::uint8_t>(value_of(symbols.back()));
     code_kind other = kind == code_kind::match ? code_kind::watch : code_kind::match;
-    if (check_value(body, kind) != check)
-      found = check_value(body, other) != check ? code_problem::check
-              : kind == code_kind::match      ? code_problem::watch_code_given
-                                              : code_problem::match_code_given;
+    if (check_value(body, kind) != check) {
+      if (check_value(body, other) != check)
+        found = code_problem::check;
+      else
+        found = kind == code_kind::match ? code_problem::watch_code_given : code_problem::match_code_given;
+    }
   }
   if (problem) *problem = found;
   if (found != code_problem::none) return std::nullopt;

@@ -14,8 +14,8 @@ namespace online {
 // Crockford's base32: the digits and the capitals without I, L, O and U, so
 // that no two are easily confused. Reading maps O to 0 and I, L to 1.
 inline constexpr std::string_view code_alphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
-inline constexpr int match_id_length = 8;   // 40 bits: names the match in topics
-inline constexpr int secret_length = 26;    // 130 bits
+inline constexpr int match_id_length = 8;  // 40 bits: names the match in topics
+inline constexpr int secret_length = 26;   // 130 bits
 inline constexpr int code_length = match_id_length + secret_length + 1;
 
 struct match_code {

@@ -124,8 +124,8 @@ class mqtt_link final : public message_link {
     ++link.connections_;
     link.retry_ = link.options_.first_retry;
     for (const std::string& filter : link.filters_) mosquitto_subscribe(link.client_, nullptr, filter.c_str(), 1);
-    while (!link.waiting_.empty() && link.send(link.waiting_.front().topic, link.waiting_.front().payload,
-                                               link.waiting_.front().retain))
+    while (!link.waiting_.empty() &&
+           link.send(link.waiting_.front().topic, link.waiting_.front().payload, link.waiting_.front().retain))
       link.waiting_.pop_front();
   }
 
@@ -178,7 +178,8 @@ std::optional<broker_address> parse_broker_url(std::string_view url) {
   }
   if (out.host.empty()) return std::nullopt;
   if (!port.empty() || url.ends_with(':')) {
-    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
       return std::nullopt;
     out.port = std::stoi(std::string(port));
     if (out.port < 1 || out.port > 65535) return std::nullopt;

@@ -58,13 +58,15 @@ bool signed_by(byte_view message, std::string_view match_id, const public_key& k
 struct reader_counts {
   std::uint64_t accepted = 0;
   std::uint64_t oversized = 0;
-  std::uint64_t malformed = 0;      // too short, lengths that disagree, a reserved bit, an unknown kind or role
-  std::uint64_t version = 0;        // another protocol version
-  std::uint64_t sender = 0;         // a role this reader takes nothing from, or a kind it does not read
-  std::uint64_t signature = 0;      // not signed by the key of the role it names
-  std::uint64_t replayed = 0;       // a sequence seen before
-  std::uint64_t out_of_order = 0;   // a sequence ahead of the next one expected
-  std::uint64_t dropped() const { return oversized + malformed + version + sender + signature + replayed + out_of_order; }
+  std::uint64_t malformed = 0;     // too short, lengths that disagree, a reserved bit, an unknown kind or role
+  std::uint64_t version = 0;       // another protocol version
+  std::uint64_t sender = 0;        // a role this reader takes nothing from, or a kind it does not read
+  std::uint64_t signature = 0;     // not signed by the key of the role it names
+  std::uint64_t replayed = 0;      // a sequence seen before
+  std::uint64_t out_of_order = 0;  // a sequence ahead of the next one expected
+  std::uint64_t dropped() const {
+    return oversized + malformed + version + sender + signature + replayed + out_of_order;
+  }
 };
 
 // Reads a match's data and gone messages from the roles whose keys it was

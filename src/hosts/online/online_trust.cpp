@@ -1,7 +1,7 @@
 #include "hosts/online/online_trust.h"
 
-#include <algorithm>
 #include <sodium.h>
+#include <algorithm>
 
 namespace online {
 namespace {
@@ -67,7 +67,8 @@ watch_code watch_code_for(const match_code& code, const public_key& host_key) {
 }
 
 bytes make_hello(const match_code& code, const key_pair& host) {
-  envelope message{protocol_version, kind::hello, role::host, 0, bytes(host.public_half.begin(), host.public_half.end())};
+  envelope message{protocol_version, kind::hello, role::host, 0,
+                   bytes(host.public_half.begin(), host.public_half.end())};
   digest mac = binding_mac(code, "hello", host.public_half);
   message.payload.insert(message.payload.end(), mac.begin(), mac.end());
   return seal(message, code.match_id, host);
