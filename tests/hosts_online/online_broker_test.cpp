@@ -49,15 +49,25 @@ class broker {
  public:
   broker() : folder_(std::filesystem::temp_directory_path() / ("cannonix-broker-test-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(folder_);
-    port_ = free_port();
-    ws_port_ = free_port();
   }
   ~broker() {
     stop();
     std::filesystem::remove_all(folder_);
   }
 
+  // On the ports it had before, if it had any (a restart), else on free ones;
+  // a port another test took meanwhile means a second try on others.
   bool start() {
+    if (started_once_) return run_script();
+    for (int attempt = 0; attempt < 3 && !started_once_; ++attempt) {
+      port_ = free_port();
+      ws_port_ = free_port();
+      started_once_ = run_script();
+    }
+    return started_once_;
+  }
+
+  bool run_script() {
     std::string command = "bash " CANNONIX_SOURCE_DIR "/scripts/online.sh --background --port " +
                           std::to_string(port_) + " --ws-port " + std::to_string(ws_port_) + " --dir " +
                           folder_.string();
@@ -94,6 +104,7 @@ class broker {
   std::filesystem::path folder_;
   int port_ = 0, ws_port_ = 0;
   int pid_ = 0;
+  bool started_once_ = false;
 };
 
 // The clients of a test, polled in turn so that each keeps its connection
