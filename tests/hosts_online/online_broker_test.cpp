@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -351,6 +352,38 @@ TEST_F(online_broker, messages_outlive_a_broker_restart) {
   EXPECT_LE(wills, 1);
   EXPECT_GE(players.host->connections(), 2u);
   EXPECT_GE(players.guest->connections(), 2u);
+}
+
+TEST_F(online_broker, a_player_who_vanishes_leaves_a_signed_will) {
+  match_pair players(server, net);
+  const std::string& id = players.code.match_id;
+  players.guest_reader.trust(role::host, players.host_keys.public_half);
+  players.guest->subscribe(topic_prefix(id) + "/host/#");
+  ASSERT_TRUE(net.until(*players.guest, [&] { return players.guest->connected(); }));
+  // The host in a process of its own that ends without a word once connected:
+  // no disconnect, its socket closed by the system.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto host = server.client("cx-" + id + "-host", topic(id, role::host, gone_leaf), [&](std::uint32_t n) {
+      return make_gone(id, role::host, n, players.host_keys);
+    });
+    for (auto give_up = link_clock::now() + 10s; !host->connected() && link_clock::now() < give_up;)
+      host->poll(link_clock::now() + 50ms);
+    _exit(host->connected() ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the host did not connect";
+  std::optional<envelope> will;
+  ASSERT_TRUE(net.until(
+      *players.guest,
+      [&](const link_message& m) {
+        if (auto message = players.guest_reader.read(m.payload); message && message->kind == kind::gone) will = message;
+      },
+      [&] { return will.has_value(); }));
+  EXPECT_EQ(will->sender, role::host);
+  EXPECT_EQ(will->sequence, 1u);
 }
 
 TEST_F(online_broker, waiting_takes_no_processor_time) {
