@@ -365,9 +365,8 @@ TEST_F(online_broker, a_player_who_vanishes_leaves_a_signed_will) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    auto host = server.client("cx-" + id + "-host", topic(id, role::host, gone_leaf), [&](std::uint32_t n) {
-      return make_gone(id, role::host, n, players.host_keys);
-    });
+    auto host = server.client("cx-" + id + "-host", topic(id, role::host, gone_leaf),
+                              [&](std::uint32_t n) { return make_gone(id, role::host, n, players.host_keys); });
     for (auto give_up = link_clock::now() + 10s; !host->connected() && link_clock::now() < give_up;)
       host->poll(link_clock::now() + 50ms);
     _exit(host->connected() ? 0 : 1);
