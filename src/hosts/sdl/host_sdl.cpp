@@ -2,6 +2,7 @@
 // program comes through here; it pumps the window's events, shows the
 // picture when it changed and sleeps until the next thing is due.
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "flow/main_flow.h"
 #include "hosts/common/frame_fit.h"
 #include "hosts/common/local_clock.h"
+#include "hosts/common/presenter.h"
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
 #include "hosts/common/window_pointer.h"
@@ -40,9 +42,11 @@
 
 namespace {
 
-constexpr double cursor_blink_phase = 0.25;  // seconds on, then as long off
-constexpr double nothing_due = 1e300;        // sleep until an event comes
-constexpr double audio_idle_close = 2;  // seconds of silence before the sound device is closed
+// Seconds of silence before the sound device is closed: an open device
+// wakes its thread a hundred times a second even when silent, so it goes
+// soon after a cue (a shot's launch sound is over long before its flight).
+constexpr double audio_idle_close = 0.3;
+constexpr double pad_look_interval = 0.25;  // how often pads plugged in are looked for while none is open
 
 struct window_host {
   window_options options;
@@ -53,33 +57,16 @@ struct window_host {
   int inside_x = 0, inside_y = 0;     // where its inside was then
   int frame_left = 0, frame_top = 0;  // the window manager's frame around it
   window_canvas canvas;
-  bool repaint_all = true;  // the window's own pixels are lost or resized
 
   std::uint64_t counter_start = 0;
   double counter_rate = 1;
   local_start_clock start_clock;
 
-  // The machine's picture in both cursor phases, and what the window shows.
-  std::uint64_t frame_rendered = ~std::uint64_t{0};
-  int frame_w = 0, frame_h = 0;
-  std::vector<std::uint32_t> pixels_on, pixels_off;
-  pixel_rect unshown;         // frame pixels rendered anew since the last present
-  pixel_rect off_unrendered;  // frame pixels the cursor-off phase has still to catch up on
-  bool cursor_blinks = false;
-  pixel_rect cursor_box;             // where the two phases differ
-  std::vector<std::uint32_t> shown;  // the frame the window shows
-  std::uint64_t shown_version = ~std::uint64_t{0};
-  bool shown_phase = true;
-  bool pointer_drawn = false;
-  pixel_rect pointer_area;
-  int pointer_x = -1, pointer_y = -1;  // window pixel of the drawn pointer's tip
-  double last_present = -1;
-  double refresh_interval = 1.0 / 60;
-
   // Input.
   window_pointer pointer;
   bool skip_keypad_text = false;
   bool input_arrived = false;
+  double next_pad_look = 0;
 
   bool audio_available = true;  // until a first tone finds no sound device
   bool audio_system = false;    // SDL's audio started
@@ -101,134 +88,67 @@ void sleep_seconds(double seconds) {
 
 // ---- picture ----
 
-pixel_rect pixel_rect_of(const frame_rect& r) { return pixel_rect{r.x, r.y, r.w, r.h}; }
+// The window's pixels as the presenter asks for them: the frame scaled into
+// the canvas where it changed, the pointer drawn over it, and only those
+// rectangles sent to the window.
+class window_sink final : public picture_sink {
+ public:
+  bool pointer_at(int& x, int& y) override;
+  void show(const picture_update& update) override;
 
-// Renders what changed in the machine's picture since the last time. Both
-// phases of the cursor are kept, so that blinking costs no rendering.
-void render_if_changed() {
-  const std::uint64_t version = frame_version();
-  if (version == sdl.frame_rendered) return;
-  sdl.frame_rendered = version;
-  const frame_rect area = take_changed_area();
-  if (sdl.frame_w != frame_width() || sdl.frame_h != frame_height()) {
-    sdl.frame_w = frame_width();
-    sdl.frame_h = frame_height();
-    sdl.pixels_on.clear();  // rendered whole below
-    sdl.pixels_off.clear();
-    sdl.unshown = pixel_rect{0, 0, sdl.frame_w, sdl.frame_h};
-  }
-  render_frame_area(sdl.pixels_on, area, true);
-  sdl.off_unrendered = rect_union(sdl.off_unrendered, pixel_rect_of(area));
-  const frame_rect cursor = cursor_area();
-  sdl.cursor_box = pixel_rect_of(cursor);
-  sdl.cursor_blinks = !cursor.empty();
-  sdl.unshown = rect_union(sdl.unshown, pixel_rect_of(area));
-}
+ private:
+  SDL_Surface* source_ = nullptr;  // the canvas's pixels as a surface, made again when they move
+  const void* source_pixels_ = nullptr;
+  bool pointer_drawn_ = false;
+  pixel_rect pointer_area_;
+};
 
-// The cursor-off phase catches up on what changed: after the picture went
-// up, unless it is the phase to show.
-void render_off_phase() {
-  if (sdl.off_unrendered.empty()) return;
-  const pixel_rect& r = sdl.off_unrendered;
-  render_frame_area(sdl.pixels_off, frame_rect{r.x, r.y, r.w, r.h}, false);
-  sdl.off_unrendered = pixel_rect{};
-}
-
-bool cursor_phase(double now) {
-  return !sdl.cursor_blinks || std::fmod(now, 2 * cursor_blink_phase) < cursor_blink_phase;
-}
-
-const std::vector<std::uint32_t>& frame_to_show(double now) {
-  return cursor_phase(now) ? sdl.pixels_on : sdl.pixels_off;
-}
+window_sink sink;
+presenter picture(sink);
 
 // The window pixel of the pointer's tip, or false when the pointer is hidden.
-bool pointer_position(int& x, int& y) {
+bool window_sink::pointer_at(int& x, int& y) {
   if (!mouse_driver_pointer_shown()) return false;
   driver_to_window(sdl.canvas.fit, mouse_driver_x(), mouse_driver_y(), mouse_driver_width(), mouse_driver_height(),
                    x, y);
   return true;
 }
 
-bool picture_changed(double now) {
-  // Cheap on purpose: the frame is rendered only when it is presented.
-  if (sdl.repaint_all || sdl.shown_version != frame_version() || sdl.shown_phase != cursor_phase(now)) return true;
-  int x = 0, y = 0;
-  const bool pointer = pointer_position(x, y);
-  return pointer != sdl.pointer_drawn || (pointer && (x != sdl.pointer_x || y != sdl.pointer_y));
-}
-
-void present(double now) {
-  render_if_changed();
+void window_sink::show(const picture_update& update) {
   SDL_Surface* surface = SDL_GetWindowSurface(sdl.window);
-  if (surface == nullptr) return;
+  if (surface == nullptr) {
+    picture.repaint_all();  // nothing reached the window: all of it next time
+    return;
+  }
+  bool whole = update.whole;
   if (surface->w != sdl.canvas.width || surface->h != sdl.canvas.height) {
     canvas_resize(sdl.canvas, surface->w, surface->h);
-    sdl.repaint_all = true;
+    whole = true;
   }
-  if (!cursor_phase(now)) render_off_phase();
-  const std::vector<std::uint32_t>& frame = frame_to_show(now);
-  pixel_rect changed;
-  const bool whole = sdl.repaint_all || sdl.shown.size() != frame.size();
-  if (whole) {
-    changed = pixel_rect{0, 0, sdl.canvas.width, sdl.canvas.height};
-  } else {
-    // Only what was rendered anew, and the cursor's cell when its phase
-    // turned, can differ from what the window shows.
-    pixel_rect area = sdl.unshown;
-    if (sdl.shown_phase != cursor_phase(now)) area = rect_union(area, sdl.cursor_box);
-    area = frame_change_within(sdl.shown, frame, sdl.frame_w, sdl.frame_h, area);
-    frame_copy(sdl.shown, frame, sdl.frame_w, area);
-    changed = window_area_of(sdl.canvas, area, sdl.frame_w, sdl.frame_h);
-  }
-  sdl.unshown = pixel_rect{};
+  pixel_rect changed = whole ? pixel_rect{0, 0, sdl.canvas.width, sdl.canvas.height}
+                             : window_area_of(sdl.canvas, update.changed, update.width, update.height);
   // The pointer lies over the picture: its old place is painted afresh and
   // it is drawn again on top.
-  if (sdl.pointer_drawn) changed = rect_union(changed, sdl.pointer_area);
-  canvas_paint(sdl.canvas, changed, frame, sdl.frame_w, sdl.frame_h);
-  sdl.pointer_drawn = pointer_position(sdl.pointer_x, sdl.pointer_y);
-  if (sdl.pointer_drawn) {
+  if (pointer_drawn_) changed = rect_union(changed, pointer_area_);
+  canvas_paint(sdl.canvas, changed, update.frame, update.width, update.height);
+  pointer_drawn_ = update.pointer_shown;
+  if (pointer_drawn_) {
     const int scale = std::max(1, sdl.canvas.fit.w / 640);  // the arrow grows with the picture
-    sdl.pointer_area = canvas_draw_pointer(sdl.canvas, sdl.pointer_x, sdl.pointer_y, scale);
-    changed = rect_union(changed, sdl.pointer_area);
+    pointer_area_ = canvas_draw_pointer(sdl.canvas, update.pointer_x, update.pointer_y, scale);
+    changed = rect_union(changed, pointer_area_);
   }
-  if (!changed.empty()) {
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(sdl.canvas.pixels.data(), sdl.canvas.width,
-                                                             sdl.canvas.height, 32, sdl.canvas.width * 4,
-                                                             SDL_PIXELFORMAT_RGB888);
-    if (source != nullptr) {
-      SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
-      SDL_BlitSurface(source, &area, surface, &area);
-      SDL_FreeSurface(source);
-      SDL_UpdateWindowSurfaceRects(sdl.window, &area, 1);
-    }
+  if (changed.empty()) return;
+  if (source_ == nullptr || source_pixels_ != sdl.canvas.pixels.data() || source_->w != sdl.canvas.width ||
+      source_->h != sdl.canvas.height) {
+    if (source_ != nullptr) SDL_FreeSurface(source_);
+    source_ = SDL_CreateRGBSurfaceWithFormatFrom(sdl.canvas.pixels.data(), sdl.canvas.width, sdl.canvas.height, 32,
+                                                 sdl.canvas.width * 4, SDL_PIXELFORMAT_RGB888);
+    source_pixels_ = sdl.canvas.pixels.data();
+    if (source_ == nullptr) return;
   }
-  // What only later presents need comes after the picture is on its way.
-  if (whole) sdl.shown = frame;
-  render_off_phase();
-  sdl.shown_version = sdl.frame_rendered;
-  sdl.shown_phase = cursor_phase(now);
-  sdl.repaint_all = false;
-  sdl.last_present = now_seconds();
-}
-
-// Presents when the picture changed, at most once a display refresh.
-void present_if_due(double now) {
-  if (now < sdl.last_present + sdl.refresh_interval) return;
-  if (picture_changed(now)) present(now);
-}
-
-// The next moment something must be shown: a change waiting for the next
-// refresh, or the cursor's next blink.
-double next_due(double now) {
-  double due = nothing_due;
-  if (sdl.audio != 0) due = sdl.sound_until + audio_idle_close;
-  if (picture_changed(now)) due = std::min(due, sdl.last_present + sdl.refresh_interval);
-  if (sdl.cursor_blinks) {
-    const double phase_end = (std::floor(now / cursor_blink_phase) + 1) * cursor_blink_phase;
-    due = std::min(due, phase_end);
-  }
-  return std::min(due, gamepad_next_due(now));
+  SDL_Rect area{changed.x, changed.y, changed.w, changed.h};
+  SDL_BlitSurface(source_, &area, surface, &area);
+  SDL_UpdateWindowSurfaceRects(sdl.window, &area, 1);
 }
 
 // ---- keyboard ----
@@ -247,7 +167,7 @@ void toggle_full_screen() {
   const bool full = (SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(sdl.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   sdl.run.full_screen_toggled = true;
-  sdl.repaint_all = true;
+  picture.repaint_all();
 }
 
 void key_down(const SDL_KeyboardEvent& event) {
@@ -305,9 +225,39 @@ void audio_callback(void*, Uint8* stream, int length) {
   speaker_render(sdl.synth, reinterpret_cast<std::int16_t*>(stream), length / static_cast<int>(sizeof(std::int16_t)));
 }
 
+// While SDL looks for a sound device, ALSA's library writes every failure
+// to standard error, a screenful without a sound card: standard error goes
+// to /dev/null meanwhile, and the player gets one line of ours instead.
+class quiet_standard_error {
+ public:
+  quiet_standard_error() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ < 0 || null < 0) {
+      if (null >= 0) close(null);
+      return;
+    }
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+  ~quiet_standard_error() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  quiet_standard_error(const quiet_standard_error&) = delete;
+  quiet_standard_error& operator=(const quiet_standard_error&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 // The sound device is open only while there is something to play: an open
 // device wakes its thread a hundred times a second even when silent.
 bool open_audio_device() {
+  const quiet_standard_error quiet;
   if (!sdl.audio_system && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   sdl.audio_system = true;
   SDL_AudioSpec want{};
@@ -387,7 +337,7 @@ void handle(const SDL_Event& event) {
         canvas_resize(sdl.canvas, width, height);
       }
       follow_window_geometry(event.window);
-      sdl.repaint_all = true;  // resized, exposed or restored
+      picture.repaint_all();  // resized, exposed or restored
       break;
     case SDL_KEYDOWN: key_down(event.key); break;
     case SDL_KEYUP: keep_shift_bits_current(); break;
@@ -401,37 +351,63 @@ void handle(const SDL_Event& event) {
   }
 }
 
-void pump_events() {
+// Takes the window's events: one pump of SDL's queue per wake, then what
+// it holds (SDL_PollEvent would pump again for every event). The pads are
+// read at every pump while one is open, and looked for a few times a
+// second otherwise. True when input came.
+bool pump_events() {
   SDL_PumpEvents();
   if (pointer_batch_begins(sdl.pointer)) {
     int x = 0, y = 0;
     pointer_window_position(sdl.canvas.fit, x, y);
     warp_desktop_pointer(x, y);
   }
-  gamepad_poll();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event);
-  if (gamepad_repeat(now_seconds())) sdl.input_arrived = true;
+  double now = now_seconds();
+  if (gamepad_count() > 0 || now >= sdl.next_pad_look) {
+    gamepad_poll();
+    sdl.next_pad_look = now + pad_look_interval;
+  }
+  SDL_Event events[32];
+  for (;;) {
+    const int count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    if (count <= 0) break;
+    for (int i = 0; i < count; ++i) handle(events[i]);
+  }
+  now = now_seconds();
+  if (gamepad_repeat(now)) sdl.input_arrived = true;
   pointer_batch_ends(sdl.pointer);
-  close_audio_when_idle(now_seconds());
+  close_audio_when_idle(now);
+  const bool arrived = sdl.input_arrived;
+  sdl.input_arrived = false;
+  return arrived;
 }
 
-// Sleeps until `t` or until the window has an event, whichever comes first.
-void sleep_until_event_or(double t) {
-  const double remaining = t - now_seconds();
-  if (remaining <= 0) return;
-  if (t >= nothing_due) {
-    SDL_WaitEvent(nullptr);
-    return;
+// The window host's side of a wait.
+class window_waits final : public wait_host {
+ public:
+  double now() override { return now_seconds(); }
+  bool pump() override { return pump_events(); }
+  // Sleeps on the event queue, so that input wakes it at once, to the
+  // millisecond after t: one sleep a wait, and a wake a little late costs
+  // the program no pace (its delays are due a fixed time after the one
+  // before).
+  void sleep_until(double t, bool) override {
+    const double remaining = t - now_seconds();
+    if (remaining <= 0) return;
+    if (t >= nothing_due) {
+      SDL_WaitEvent(nullptr);
+      return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(remaining * 1000), 1e9)));
   }
-  if (remaining >= 0.002) {
-    // Waiting on the event queue wakes at once for input; the last
-    // millisecond is slept precisely.
-    SDL_WaitEventTimeout(nullptr, static_cast<int>((remaining - 0.001) * 1000));
-    return;
+  double own_due(double now) override {
+    const double audio_due = sdl.audio != 0 ? sdl.sound_until + audio_idle_close : nothing_due;
+    return std::min(audio_due, gamepad_next_due(now));
   }
-  sleep_seconds(remaining);
-}
+};
+
+window_waits waits_host;
+host_waits waits(picture, waits_host);
 
 bool open_window() {
   const std::vector<desktop_area> usable = usable_desktop();
@@ -457,7 +433,7 @@ bool open_window() {
   canvas_resize(sdl.canvas, width, height);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0) {
-    sdl.refresh_interval = 1.0 / mode.refresh_rate;
+    picture.set_refresh_interval(1.0 / mode.refresh_rate);
   }
   SDL_ShowCursor(SDL_DISABLE);  // the game draws its own pointer, when it shows one
   return true;
@@ -469,45 +445,24 @@ bool open_window() {
 
 double host_now() { return now_seconds(); }
 
-void host_wait_until(double t) {
-  for (;;) {
-    pump_events();
-    present_if_due(now_seconds());
-    const double now = now_seconds();
-    if (now >= t) return;
-    sleep_until_event_or(std::min(t, next_due(now)));
-  }
-}
+void host_wait_until(double t) { waits.until(t); }
 
 void host_wait_for_other_copy(double seconds) { host_wait_until(now_seconds() + seconds); }
 
-void host_input_needed() {
-  pump_events();
-  double now = now_seconds();
-  present_if_due(now);
-  if (!sdl.input_arrived) {
-    sleep_until_event_or(next_due(now));
-    pump_events();
-    present_if_due(now_seconds());
-  }
-  sdl.input_arrived = false;
-}
+void host_input_needed() { waits.for_input(); }
 
-void host_input_offered() {
-  pump_events();
-  present_if_due(now_seconds());
-}
+void host_input_offered() { waits.offer_input(); }
 
 void host_mouse_reading() {
-  pump_events();
+  waits.take_events();
   pointer_reading(sdl.pointer);
 }
 
 void host_flash() {
   // Shown at once, but only after the frame before has had a display
   // refresh of its own: a flash and the change back are each seen.
-  sleep_seconds(sdl.last_present + sdl.refresh_interval - now_seconds());
-  present(now_seconds());
+  sleep_seconds(picture.last_present() + picture.refresh_interval() - now_seconds());
+  picture.present(now_seconds());
 }
 
 void host_play_tone(double start, double frequency_hz, double ticks) {
@@ -516,6 +471,7 @@ void host_play_tone(double start, double frequency_hz, double ticks) {
   // picture; without a sound device the game runs silently at the same pace.
   if (sdl.audio == 0 && !open_audio_device()) {
     sdl.audio_available = false;
+    std::fprintf(stderr, "cannonix: no sound device (%s); the game plays silently\n", SDL_GetError());
     return;
   }
   const double seconds = ticks / ticks_per_second;
@@ -559,7 +515,7 @@ void host_report_problem(const std::string& line) {
   // run, or a video driver without a screen).
   if (sdl.window == nullptr || video_driver_unseen() || SDL_getenv("CANNONIX_NO_DIALOGS") != nullptr) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Cannonix", line.c_str(), sdl.window);
-  sdl.repaint_all = true;
+  picture.repaint_all();
 }
 
 void host_exit(int code) {
