@@ -32,6 +32,7 @@ while [ $# -gt 0 ]; do
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
+build="$(cd "$build" && pwd)"  # the programs start in folders of their own
 game="${game:-$build/cannonix}"
 probe="$build/bench/window_probe"
 floor="$build/bench/floor_window"
@@ -86,11 +87,12 @@ record() {  # record NAME COMMAND...: readings to NAME, probe hits to probes.NAM
 for run in $(seq "$repeats"); do
   # The floor and the game take turns, so that both see the same machine.
   dir="$work/floor$run"; mkdir -p "$dir"
-  record "floor.$run" "$probe" --plan floor --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" -- "$floor"
+  record "floor.$run" "$probe" --plan floor --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" \
+    --flights "$flights" -- "$floor"
   dir="$work/game$run"; mkdir -p "$dir"
   printf 'EGA\r\nSOUND\r\n50\r\n' > "$dir/Cannonix.CFG"
   record "game.$run" "$probe" --plan game --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" \
-    --flights "$flights" --timeline "$work/timeline.$run" -- "$game"
+    --flights "$flights" --timeline "$work/timeline.$run" -- "$game" --seed 3
 done
 
 python3 "$root/bench/window_kit_table.py" "$work" "$repeats"

@@ -33,7 +33,8 @@ def flights(run):
                 if part[0] == "flight":
                     marks.append((float(part[2]), int(part[1])))
                 elif part[0] == "use":
-                    uses.append((float(part[1]), float(part[2]), float(part[3])))
+                    uses.append((float(part[1]), float(part[2]), float(part[3]),
+                                 float(part[4]) if len(part) > 4 else 0.0))
         events = []
         with open(f"{work}/probes.game.{run}") as f:
             for line in f:
@@ -80,7 +81,8 @@ def flights(run):
             result.append({"speed": current["speed"], "flown": flown, "steps": len(steps),
                            "length": length, "pace": pace,
                            "game_cpu": 100 * (b[1] - a[1]) / 1e9 / span,
-                           "x_cpu": 100 * (b[2] - a[2]) / 1e9 / span})
+                           "x_cpu": 100 * (b[2] - a[2]) / 1e9 / span,
+                           "drawings": (b[3] - a[3]) / span})
             current = None
     return result
 
@@ -127,10 +129,14 @@ for speed in sorted({f["speed"] for f in flown}, key=lambda s: (s != 50, s)):
     at = [f for f in every if abs(f["flown"] - speed) < 1.5]
     left_out = len(every) - len(at)
     if speed == 50:
-        text, _ = spread([f["game_cpu"] for f in at])
-        print(f"{'flight at speed 50, game CPU % of a core':44} {'-':>30} {text:>30} {'':>7}")
-        text, _ = spread([f["x_cpu"] for f in at])
-        print(f"{'flight at speed 50, X server CPU %':44} {'-':>30} {text:>30} {'':>7}")
+        # Against the floor's flight: the same 2x2 dot's steps, 12.5 ms apart.
+        for label, key, floor_key in (("flight at speed 50, game CPU % of a core", "game_cpu", "flight_cpu_pct"),
+                                      ("flight at speed 50, X server CPU %", "x_cpu", "flight_x_cpu_pct"),
+                                      ("flight at speed 50, drawings/s", "drawings", "flight_drawings_per_s")):
+            f_text, f_med = spread([r[floor_key] for r in floor if floor_key in r])
+            g_text, g_med = spread([f[key] for f in at])
+            ratio = f"{g_med / f_med:.2f}x" if f_med and g_med is not None else "-"
+            print(f"{label:44} {f_text:>30} {g_text:>30} {ratio:>7}")
     text, _ = spread([f["length"] - f["pace"] for f in at])
     steps = "/".join(str(f["steps"]) for f in at)
     others = "/".join(f"{f['flown']:.0f}" for f in every if f not in at)

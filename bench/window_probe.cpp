@@ -50,6 +50,7 @@ Window window = 0;
 Damage damage = 0;
 pid_t child = 0;
 std::FILE* timeline = nullptr;
+long damage_events = 0;  // drawings seen, one a rectangle
 
 double now() {
   timespec ts{};
@@ -134,6 +135,7 @@ bool drain_events() {
       window = 0;  // a window of the program's start-up: the next one is its own
     } else if (event.type == damage_event_base + XDamageNotify) {
       drawn = true;
+      ++damage_events;
     }
   }
   return drawn;
@@ -256,10 +258,45 @@ void fly(int speed, int& current_speed) {
     game_meter.read();
     server_meter.read();
     if (timeline != nullptr) {
-      std::fprintf(timeline, "use %.6f %.0f %.0f\n", now(), game_meter.cpu_ns, server_meter.cpu_ns);
+      std::fprintf(timeline, "use %.6f %.0f %.0f %ld\n", now(), game_meter.cpu_ns, server_meter.cpu_ns, damage_events);
     }
     usleep(5000);
   }
+}
+
+// The floor's flight (Enter): its processor use and the X server's from its
+// first drawing to its last, and how many drawings a second it made.
+void fly_floor() {
+  settle(0.5);
+  send_key(XK_Return);
+  double first = -1, last = -1, cpu_first = 0, x_first = 0, cpu_last = 0, x_last = 0;
+  long drawings_first = 0, drawings_last = 0;
+  const double give_up = now() + 10;
+  while (now() < give_up) {
+    const bool drawn = drain_events();
+    game_meter.read();
+    server_meter.read();
+    if (drawn) {
+      if (first < 0) {
+        first = now();
+        cpu_first = game_meter.cpu_ns;
+        x_first = server_meter.cpu_ns;
+        drawings_first = damage_events;
+      }
+      last = now();
+      cpu_last = game_meter.cpu_ns;
+      x_last = server_meter.cpu_ns;
+      drawings_last = damage_events;
+    } else if (first >= 0 && now() - last > 0.5) {
+      break;
+    }
+    usleep(5000);
+  }
+  const double span = last - first;
+  if (first < 0 || span < 1) fail("the floor did not fly");
+  std::printf("flight_cpu_pct %.4f\n", 100 * (cpu_last - cpu_first) / 1e9 / span);
+  std::printf("flight_x_cpu_pct %.4f\n", 100 * (x_last - x_first) / 1e9 / span);
+  std::printf("flight_drawings_per_s %.4f\n", (drawings_last - drawings_first) / span);
 }
 
 void close_window() {
@@ -369,6 +406,7 @@ int main(int argc, char** argv) {
     measure_idle("names");
     measure_idle("prompt");
     measure_key_latency(XK_Right, XK_Left);
+    if (!opt.flight_speeds.empty()) fly_floor();
   } else {
     measure_idle("title");
     type_keys({XK_space});

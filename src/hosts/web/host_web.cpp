@@ -5,10 +5,11 @@
 // costs next to nothing.
 #include <emscripten.h>
 
-#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "hosts/common/presenter.h"
 #include "hosts/web/host_web.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_input.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double nothing_due = 1e300;  // sleep until an event comes
 // Tones are handed to the page this far ahead of their start, so that a
 // timer that fires a little late still schedules the next one in time.
 constexpr double tone_lookahead = 0.05;
@@ -27,7 +27,6 @@ constexpr double tone_lookahead = 0.05;
 struct web_host {
   double origin_ms = 0;  // emscripten_get_now() at host_now() == 0
   web_options options;
-  bool input_arrived = false;
   std::uint64_t files_reported = 0;
 };
 
@@ -35,22 +34,35 @@ web_host web;
 
 double now_seconds() { return (emscripten_get_now() - web.origin_ms) / 1000; }
 
-void pump() {
-  if (input_pump()) web.input_arrived = true;
+// True when input came.
+bool pump() {
+  const bool arrived = input_pump();
   if (files_version() != web.files_reported) {
     web.files_reported = files_version();
     cx_web_files_changed();
   }
+  return arrived;
 }
 
-// Gives the browser its turn until `t` or an input event. A wait under a
-// millisecond (less than a browser timer can do) only lets the browser run;
-// the caller looks at the time again.
-void sleep_until(double t, bool settled) {
-  const double remaining = t - now_seconds();
-  if (remaining <= 0) return;
-  cx_web_sleep(remaining >= 0.001 ? remaining * 1000 : 0, settled ? 1 : 0);
-}
+// The page's side of a wait.
+class page_waits final : public wait_host {
+ public:
+  double now() override { return now_seconds(); }
+  bool pump() override { return ::pump(); }
+  // Gives the browser its turn until `t` or an input event. Browser timers
+  // count whole milliseconds and drop the fraction, so the sleep is to the
+  // millisecond after t: one turn a wait instead of a spin through the
+  // last millisecond, and a wake a little late costs the program no pace
+  // (its delays are due a fixed time after the one before).
+  void sleep_until(double t, bool settled) override {
+    const double remaining = t - now_seconds();
+    if (remaining <= 0) return;
+    cx_web_sleep(std::ceil(remaining * 1000), settled ? 1 : 0);
+  }
+};
+
+page_waits waits_host;
+host_waits waits(page_presenter(), waits_host);
 
 }  // namespace
 
@@ -65,43 +77,23 @@ void web_host_start(const web_options& options) {
 
 double host_now() { return now_seconds(); }
 
-void host_wait_until(double t) {
-  for (;;) {
-    pump();
-    picture_present_if_due(now_seconds());
-    const double now = now_seconds();
-    if (now >= t) return;
-    sleep_until(std::min(t, picture_next_due(now, nothing_due)), false);
-  }
-}
+void host_wait_until(double t) { waits.until(t); }
 
 void host_wait_for_other_copy(double seconds) { host_wait_until(now_seconds() + seconds); }
 
-void host_input_needed() {
-  pump();
-  const double now = now_seconds();
-  picture_present_if_due(now);
-  if (!web.input_arrived) {
-    sleep_until(picture_next_due(now, nothing_due), !picture_changed(now));
-    pump();
-    picture_present_if_due(now_seconds());
-  }
-  web.input_arrived = false;
-}
+void host_input_needed() { waits.for_input(); }
 
-void host_input_offered() {
-  pump();
-  picture_present_if_due(now_seconds());
-}
+void host_input_offered() { waits.offer_input(); }
 
 void host_mouse_reading() { input_mouse_reading(); }
 
 void host_flash() {
   // Shown at once, but only after the frame before has been on the screen:
   // a flash and the change back are each seen.
-  const double last = picture_last_present();
-  if (last >= 0 && now_seconds() < last + 1.0 / 60) cx_web_wait_shown();
-  picture_present(now_seconds());
+  presenter& picture = page_presenter();
+  const double last = picture.last_present();
+  if (last >= 0 && now_seconds() < last + picture.refresh_interval()) cx_web_wait_shown();
+  picture.present(now_seconds());
   cx_web_wait_shown();
 }
 
@@ -133,7 +125,7 @@ void host_report_problem(const std::string& line) {
 
 void host_exit(int code) {
   pump();
-  picture_present(now_seconds());
+  page_presenter().present(now_seconds());
   cx_web_program_ended(code);  // after the files are saved
   emscripten_force_exit(code);
 }

@@ -49,6 +49,9 @@ mergeInto(LibraryManager.library, {
       CxWeb.channel = new MessageChannel();
       CxWeb.channel.port1.onmessage = CxWeb.onMessage;
       addOnPreRun(CxWeb.loadFiles);
+      // The browser's storage is opened while the program itself still
+      // loads, so that the first picture does not wait for both in turn.
+      if (IDBFS.indexedDB()) IDBFS.getDB(CxWeb.folder, function() {});
       // The page hands over its canvases in Module before this script runs.
       CxWeb.picture = Module['pictureCanvas'];
       CxWeb.pointerLayer = Module['pointerCanvas'];
@@ -238,6 +241,18 @@ mergeInto(LibraryManager.library, {
         return;
       }
       CxWeb.audio.resume();
+      CxWeb.suspendAudioWhenIdle(CxWeb.audioIdleClose);  // a running context costs a core's percents even when silent
+    },
+
+    // Lets the audio device go `seconds` from now unless a tone plays then;
+    // the next tone resumes it.
+    suspendAudioWhenIdle: function(seconds) {
+      clearTimeout(CxWeb.audioIdleTimer);
+      CxWeb.audioIdleTimer = setTimeout(function() {
+        var audio = CxWeb.audio;
+        if (audio.state !== 'running') return;
+        if (!CxWeb.run || audio.currentTime >= CxWeb.run.contextEnd) audio.suspend();
+      }, seconds * 1000);
     },
 
     // Each tone starts where the tone queue says, on the audio clock: a run
@@ -283,10 +298,7 @@ mergeInto(LibraryManager.library, {
       run.hostEnd = end;
       entry.contextStart = from;
       entry.contextEnd = to;
-      clearTimeout(CxWeb.audioIdleTimer);
-      CxWeb.audioIdleTimer = setTimeout(function() {
-        if (CxWeb.audio.currentTime >= CxWeb.run.contextEnd) CxWeb.audio.suspend();
-      }, (to - audio.currentTime + CxWeb.audioIdleClose) * 1000);
+      CxWeb.suspendAudioWhenIdle(to - audio.currentTime + CxWeb.audioIdleClose);
     },
 
     // ---- files ----
