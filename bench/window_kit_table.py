@@ -34,7 +34,7 @@ def flights(run):
                     marks.append((float(part[2]), int(part[1])))
                 elif part[0] == "use":
                     uses.append((float(part[1]), float(part[2]), float(part[3]),
-                                 float(part[4]) if len(part) > 4 else 0.0))
+                                 float(part[4]) if len(part) > 4 else 0.0, float(part[5]) if len(part) > 5 else 0.0))
         events = []
         with open(f"{work}/probes.game.{run}") as f:
             for line in f:
@@ -82,7 +82,7 @@ def flights(run):
                            "length": length, "pace": pace,
                            "game_cpu": 100 * (b[1] - a[1]) / 1e9 / span,
                            "x_cpu": 100 * (b[2] - a[2]) / 1e9 / span,
-                           "drawings": (b[3] - a[3]) / span})
+                           "drawings": (b[3] - a[3]) / span, "wakeups": (b[4] - a[4]) / span})
             current = None
     return result
 
@@ -132,7 +132,8 @@ for speed in sorted({f["speed"] for f in flown}, key=lambda s: (s != 50, s)):
         # Against the floor's flight: the same 2x2 dot's steps, 12.5 ms apart.
         for label, key, floor_key in (("flight at speed 50, game CPU % of a core", "game_cpu", "flight_cpu_pct"),
                                       ("flight at speed 50, X server CPU %", "x_cpu", "flight_x_cpu_pct"),
-                                      ("flight at speed 50, drawings/s", "drawings", "flight_drawings_per_s")):
+                                      ("flight at speed 50, drawings/s", "drawings", "flight_drawings_per_s"),
+                                      ("flight at speed 50, wake-ups/s", "wakeups", "flight_wakeups_per_s")):
             f_text, f_med = spread([r[floor_key] for r in floor if floor_key in r])
             g_text, g_med = spread([f[key] for f in at])
             ratio = f"{g_med / f_med:.2f}x" if f_med and g_med is not None else "-"

@@ -258,7 +258,8 @@ void fly(int speed, int& current_speed) {
     game_meter.read();
     server_meter.read();
     if (timeline != nullptr) {
-      std::fprintf(timeline, "use %.6f %.0f %.0f %ld\n", now(), game_meter.cpu_ns, server_meter.cpu_ns, damage_events);
+      std::fprintf(timeline, "use %.6f %.0f %.0f %ld %ld\n", now(), game_meter.cpu_ns, server_meter.cpu_ns,
+                   damage_events, game_meter.switches);
     }
     usleep(5000);
   }
@@ -270,7 +271,7 @@ void fly_floor() {
   settle(0.5);
   send_key(XK_Return);
   double first = -1, last = -1, cpu_first = 0, x_first = 0, cpu_last = 0, x_last = 0;
-  long drawings_first = 0, drawings_last = 0;
+  long drawings_first = 0, drawings_last = 0, switches_first = 0, switches_last = 0;
   const double give_up = now() + 10;
   while (now() < give_up) {
     const bool drawn = drain_events();
@@ -282,11 +283,13 @@ void fly_floor() {
         cpu_first = game_meter.cpu_ns;
         x_first = server_meter.cpu_ns;
         drawings_first = damage_events;
+        switches_first = game_meter.switches;
       }
       last = now();
       cpu_last = game_meter.cpu_ns;
       x_last = server_meter.cpu_ns;
       drawings_last = damage_events;
+      switches_last = game_meter.switches;
     } else if (first >= 0 && now() - last > 0.5) {
       break;
     }
@@ -297,6 +300,7 @@ void fly_floor() {
   std::printf("flight_cpu_pct %.4f\n", 100 * (cpu_last - cpu_first) / 1e9 / span);
   std::printf("flight_x_cpu_pct %.4f\n", 100 * (x_last - x_first) / 1e9 / span);
   std::printf("flight_drawings_per_s %.4f\n", (drawings_last - drawings_first) / span);
+  std::printf("flight_wakeups_per_s %.4f\n", (switches_last - switches_first) / span);
 }
 
 void close_window() {
