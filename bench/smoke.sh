@@ -12,3 +12,7 @@ cmake --build "$build" -j"$(nproc)" --target cannonix_bench window_probe floor_w
   --benchmark_min_time=0.01
 bash "$root/bench/window_kit.sh" --quick --build "$build"
 bash "$root/bench/sound_kit.sh" --build "$build"
+# The page's kit when the page and the browser tests' driver are there.
+if [ -f "$root/build-web/site/index.html" ] && [ -d "$root/tests/web/node_modules/playwright-core" ]; then
+  bash "$root/bench/page_kit.sh" --quick
+fi

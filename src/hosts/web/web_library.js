@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
 
     picture: null,
     pictureContext: null,
+    pictureImage: null,  // ImageData over the frame's bytes
     pointerLayer: null,
     pointerContext: null,
     pointerBox: null,
@@ -100,8 +101,13 @@ mergeInto(LibraryManager.library, {
       CxWeb.wakeUp = wakeUp;
       CxWeb.settled = settled && CxWeb.queue.length === 0;
       if (CxWeb.queue.length > 0) milliseconds = 0;
-      // The timer is set from a task of its own, so that browsers do not
-      // stretch it as a timer set from a timer's callback.
+      // Browsers stretch a short timer set from a timer's callback to 4 ms:
+      // such a timer is set from a task of its own. A longer one is set at
+      // once, one task less a wait.
+      if (milliseconds >= 4) {
+        CxWeb.sleepTimer = setTimeout(CxWeb.wake, Math.min(milliseconds, 0x7FFFFFFF));
+        return;
+      }
       CxWeb.later(function() {
         if (number !== CxWeb.sleepNumber || CxWeb.wakeUp === null) return;
         // Timers take at most 2^31 - 1 ms; anything longer waits for an event.
@@ -418,8 +424,15 @@ mergeInto(LibraryManager.library, {
       canvas.width = width;
       canvas.height = height;
     }
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    CxWeb.pictureContext.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, w, h);
+    // The frame's bytes in the program's memory, wrapped once (again when
+    // the memory grew or the frame moved or changed its size).
+    var image = CxWeb.pictureImage;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba || image.width !== width ||
+        image.height !== height) {
+      image = CxWeb.pictureImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                                                 width, height);
+    }
+    CxWeb.pictureContext.putImageData(image, 0, 0, x, y, w, h);
   },
 
   cx_web_pointer_layer_width__deps: ['$CxWeb'],
