@@ -19,6 +19,7 @@ mergeInto(LibraryManager.library, {
     picture: null,
     pictureContext: null,
     pictureImage: null,  // ImageData over the frame's bytes
+    fewPixels: 64,       // a change this small is filled rather than put
     pointerLayer: null,
     pointerContext: null,
     pointerBox: null,
@@ -58,6 +59,7 @@ mergeInto(LibraryManager.library, {
       CxWeb.pointerLayer = Module['pointerCanvas'];
       CxWeb.pictureContext = CxWeb.picture.getContext('2d', {alpha: false});
       CxWeb.pointerContext = CxWeb.pointerLayer.getContext('2d');
+      CxWeb.pointerLayer.style.opacity = '0';  // until a pointer is shown on it
       window.addEventListener('keydown', CxWeb.onKeyDown, true);
       window.addEventListener('keyup', CxWeb.onKeyUp, true);
       window.addEventListener('blur', CxWeb.onBlur);
@@ -424,6 +426,28 @@ mergeInto(LibraryManager.library, {
       canvas.width = width;
       canvas.height = height;
     }
+    // A few pixels (a shell's step, the cursor) are filled as runs of one
+    // colour: the browser then makes its next frame as cheaply as for any
+    // drawing, where putImageData costs it a copy of the canvas.
+    if (w * h <= CxWeb.fewPixels) {
+      var context = CxWeb.pictureContext;
+      for (var row = y; row < y + h; ++row) {
+        var at = rgba + (row * width + x) * 4;
+        for (var column = 0; column < w;) {
+          var colour = HEAPU8[at] << 16 | HEAPU8[at + 1] << 8 | HEAPU8[at + 2];
+          var run = 1;
+          while (column + run < w && (HEAPU8[at + run * 4] << 16 | HEAPU8[at + run * 4 + 1] << 8 |
+                                      HEAPU8[at + run * 4 + 2]) === colour) {
+            ++run;
+          }
+          context.fillStyle = '#' + (0x1000000 | colour).toString(16).slice(1);
+          context.fillRect(x + column, row, run, 1);
+          column += run;
+          at += run * 4;
+        }
+      }
+      return;
+    }
     // The frame's bytes in the program's memory, wrapped once (again when
     // the memory grew or the frame moved or changed its size).
     var image = CxWeb.pictureImage;
@@ -446,6 +470,10 @@ mergeInto(LibraryManager.library, {
     var box = CxWeb.pointerBox;
     if (box) context.clearRect(box[0], box[1], box[2], box[3]);
     CxWeb.pointerBox = null;
+    // A layer the browser shows costs it a copy at every frame of the
+    // picture under it, though nothing on it changed: it is see-through
+    // (opacity 0, still taking the mouse) while no pointer is on it.
+    CxWeb.pointerLayer.style.opacity = w > 0 ? '' : '0';
     if (w <= 0) return;
     var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4);
     context.putImageData(new ImageData(pixels, w, h), x, y);
