@@ -142,7 +142,9 @@ const firstPictureProbe = () => {
   for (const name of ['putImageData', 'fillRect']) {
     const draw = prototype[name];
     prototype[name] = function(...args) {
-      if (name === 'putImageData') window.__presents.push(performance.now());
+      // A present is one burst of drawing (a few pixels are filled, more put).
+      const now = performance.now(), presents = window.__presents;
+      if (presents.length === 0 || now - presents[presents.length - 1] > 1) presents.push(now);
       if (window.__firstDrawing === undefined) {
         window.__firstDrawing = performance.now();
         requestAnimationFrame(() => { window.__firstPicture = performance.now(); });
