@@ -14,7 +14,9 @@ namespace {
 constexpr int flight_steps = 208;
 constexpr double step_seconds = 0.0125;
 
-Uint32 rgb_of(SDL_Surface* surface, Uint32 rgb) { return SDL_MapRGB(surface->format, rgb >> 16, (rgb >> 8) & 255, rgb & 255); }
+Uint32 rgb_of(SDL_Surface* surface, Uint32 rgb) {
+  return SDL_MapRGB(surface->format, rgb >> 16, (rgb >> 8) & 255, rgb & 255);
+}
 
 void fill(SDL_Window* window, Uint32 rgb) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);

@@ -97,10 +97,10 @@ TEST_F(presenting, a_flight_goes_up_step_by_step_when_steps_last_half_a_refresh_
     int steps;
     double least_per_second, most_per_second;  // presents
   } cases[] = {
-      {0.0125, 208, 80, 80},     // speed 50: every step, as drawn
-      {0.009, 200, 110, 112},    // over half a refresh: still every step
+      {0.0125, 208, 80, 80},   // speed 50: every step, as drawn
+      {0.009, 200, 110, 112},  // over half a refresh: still every step
       {0.005, 400, 60, 2 / refresh},
-      {0.00025, 8000, 55, 61},   // speed 99: once a display refresh
+      {0.00025, 8000, 55, 61},  // speed 99: once a display refresh
   };
   for (const auto& c : cases) {
     set_graphics_mode(9);
