@@ -29,12 +29,21 @@ double seconds_now() {
   return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+}  // namespace
+
+// One step of the flight, a function of its own: the kit puts a user probe
+// on it, as on the game's step, so that the probe's cost falls on both.
+extern "C" __attribute__((noinline)) void floor_step(int k) { asm volatile("" : : "r"(k)); }
+
+namespace {
+
 // The flight: head drawn, the step's wait, the head turned into trail.
 // Returns false when the window was closed meanwhile.
 bool fly(SDL_Window* window) {
   SDL_Rect last{0, 0, 0, 0};
   const double start = seconds_now();
   for (int k = 0; k < flight_steps; ++k) {
+    floor_step(k);
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return true;
     SDL_Rect area = SDL_Rect{20 + k * 29 / 10, 400 - k * 26 / 10 + k * k / 80, 2, 2};

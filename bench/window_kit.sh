@@ -57,12 +57,15 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 export DISPLAY="$display" SDL_AUDIODRIVER=dummy
 
 # User probes on the flight: its start, each step and the impact, in a group
-# of this run's own (forced: another run may have probes at the same places).
+# of this run's own (forced: another run may have probes at the same places);
+# one on the floor's step too, so that a probe's cost at every step falls on
+# both alike.
 group="cxbench_$$"
 if command -v perf >/dev/null && [ "$(id -u)" -eq 0 ] &&
    perf probe -q -f -x "$game" -a "$group:fire=fire_shell" 2>/dev/null &&
    perf probe -q -f -x "$game" -a "$group:step=advance_shell@src/battle/shell_flight.cpp" 2>/dev/null &&
-   perf probe -q -f -x "$game" -a "$group:impact=resolve_impact" 2>/dev/null; then
+   perf probe -q -f -x "$game" -a "$group:impact=resolve_impact" 2>/dev/null &&
+   perf probe -q -f -x "$floor" -a "$group:floor_step=floor_step" 2>/dev/null; then
   probes=yes
 else
   perf probe -q -d "$group:*" 2>/dev/null || true
