@@ -279,8 +279,10 @@ mergeInto(LibraryManager.library, {
       var run = playing && start === last.hostEnd ? last : null;
       if (!run) {
         // After a pause the clock of the run before still holds, so the
-        // pause keeps its length; after silence the clock starts afresh.
-        var origin = playing ? last.origin : audio.currentTime + CxWeb.audioLatency - now;
+        // pause keeps its length; after silence the clock starts afresh,
+        // and a first tone handed over late (a busy machine) plays whole
+        // from now instead of losing its beginning.
+        var origin = playing ? last.origin : audio.currentTime + CxWeb.audioLatency - Math.min(now, start);
         var oscillator = audio.createOscillator();
         oscillator.type = 'square';
         var gain = audio.createGain();
