@@ -7,8 +7,16 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  HeadlessPlayer,
+  browserKey,
   cellPoint,
+  historyBytes,
+  importHistory,
+  launchProfile,
+  namesIn,
+  problemLine,
+  recordSet,
+  storedHistory,
+  waitForProblem,
   launchBrowser,
   openGame,
   oracleOptions,
@@ -127,29 +135,9 @@ describe('the page', () => {
   });
 
   test('keeps the history of a finished set through a reload, and exports and imports it', async () => {
-    // The headless host plays a set at game speed 99 without sound, Esc in
-    // round 10; the page gets the same keys.
     const folder = temporaryFolder('set');
-    const player = new HeadlessPlayer(folder);
-    let screen = await player.look();
-    for (const key of ['Space', 'Tab', '+', 'Tab']) player.key(key);
-    for (let i = 0; i < 49; ++i) player.key('+');
-    for (const key of ['Enter', 'A', 'n', 'n', 'Enter', 'B', 'o', 'b', 'Enter']) player.key(key);
-    screen = await player.look();
-    assert.match(screen, /Speed: \(99\)|\(99\)/);
-    for (let moves = 0; ; ++moves) {
-      assert.ok(moves < 1000, 'the set does not end');
-      if (screen.includes('Do you want to see the players\' rankings?')) player.key('n');
-      else if (screen.includes('Do you wish to play another set')) break;
-      else if (screen.includes('Another round? y/n')) player.key('y');
-      else if (screen.includes('Press any key')) player.key('Space');
-      else if (/Set\s+1 Round 10/.test(screen)) player.key('Esc');
-      else player.key('Enter');
-      screen = await player.look();
-    }
-    player.key('n');
-    await player.finish([]);
-    const history = fs.readFileSync(path.join(folder, 'Cannonix.Dat'));
+    const set = await recordSet(folder, ['Ann', 'Bob']);
+    const history = set.history;
     assert.equal(history.length, 36, 'the headless history holds two records');
 
     const scoresheet = path.join(folder, 'scoresheet.png');
@@ -157,7 +145,7 @@ describe('the page', () => {
 
     const context = await browser.newContext({ viewport: { width: 800, height: 600 }, acceptDownloads: true });
     const page = await openGame(context, server.url + query);
-    for (const key of player.keys.slice(0, -1)) await press(page, key);
+    for (const key of set.keys.slice(0, -1)) await press(page, key);
     await page.keyboard.press('n');  // the program ends
     await page.waitForFunction(() => document.getElementById('notice').textContent.includes('has ended'));
 
@@ -172,21 +160,216 @@ describe('the page', () => {
     const exported = fs.readFileSync(await (await download).path());
     assert.deepEqual(exported, history, 'the exported history holds the bytes the desktop game wrote');
 
-    // A file of the wrong length is refused and nothing changes; a real one
-    // replaces the history and the game starts again with it.
-    await page.setInputFiles('#import-file', { name: 'broken.dat', mimeType: 'application/octet-stream', buffer: Buffer.from('12345') });
-    await page.waitForFunction(() => document.getElementById('status').textContent.includes('not a Cannonix history'));
-    page.once('dialog', (dialog) => dialog.accept());
-    const reloaded = page.waitForEvent('load');
-    await page.setInputFiles('#import-file', { name: 'one.dat', mimeType: 'application/octet-stream', buffer: history.subarray(18) });
-    await reloaded;
-    await settle(page);
+    // A real history file replaces the one kept here, and the game starts again with it.
+    await importHistory(page, history.subarray(18), 'one.dat');
     const again = await page.evaluate(() => Array.from(Module.cannonix.exportHistory()));
     assert.deepEqual(Buffer.from(again), history.subarray(18));
+    assert.deepEqual(await storedHistory(page), history.subarray(18));
     assert.deepEqual(page.problems, []);
     await context.close();
   });
 
+  test('refuses a file that is no history, with a line that goes at the next key', async () => {
+    const context = await browser.newContext();
+    const page = await openGame(context, server.url + query);
+    const kept = historyBytes([['ZED', 4, 2, 30, 40], ['ANN', 1, 0, 10, 10]]);
+    await importHistory(page, kept);
+    const cases = [
+      ['empty.dat', Buffer.alloc(0), /That file is empty/],
+      ['broken.dat', Buffer.from('12345'), /not a Cannonix history: its length is not a whole number of 18-byte records/],
+      // Over 1 MB: refused before it is read, whatever it holds.
+      ['huge.dat', Buffer.alloc((1 << 20) + 18, 0x41), /too big for a Cannonix history/],
+    ];
+    for (const [name, buffer, message] of cases) {
+      await page.setInputFiles('#import-file', { name, mimeType: 'application/octet-stream', buffer });
+      await waitForProblem(page, message);
+      await press(page, 'Space');  // the next key for the game: the line goes
+      assert.equal(await problemLine(page), '', `${name}: the line stays after a key`);
+      await page.reload();
+      await settle(page);
+    }
+    assert.deepEqual(await storedHistory(page), kept, 'a refused file changed the history');
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+
+  test('clears the history after asking, and says so when there is none', async () => {
+    const context = await browser.newContext();
+    const page = await openGame(context, server.url + query);
+
+    // Before any set: nothing to export or clear, said until the next key.
+    for (const button of ['#export', '#clear']) {
+      await page.click(button);
+      await waitForProblem(page, /There is no history/);
+      await press(page, 'Space');
+      assert.equal(await problemLine(page), '');
+      await page.reload();
+      await settle(page);
+    }
+
+    const kept = historyBytes([['ZED', 4, 2, 30, 40], ['ANN', 1, 0, 10, 10]]);
+    await importHistory(page, kept);
+    const asked = [];
+    page.once('dialog', (dialog) => {
+      asked.push(dialog.message());
+      dialog.dismiss();
+    });
+    await page.click('#clear');
+    await page.waitForTimeout(200);
+    assert.match(asked[0] ?? '', /Clear the players' history/);
+    assert.deepEqual(await storedHistory(page), kept, 'the history went although the question was answered no');
+
+    page.once('dialog', (dialog) => dialog.accept());
+    await page.click('#clear');
+    await page.waitForFunction(() => Module.cannonix.exportHistory() === null);
+    await page.waitForTimeout(100);
+    assert.equal(await storedHistory(page), null, 'the stored history is still there');
+    // The game goes on, and a new start finds no history.
+    await press(page, 'Space');
+    await page.reload();
+    await settle(page);
+    assert.equal(await page.evaluate(() => Module.cannonix.exportHistory()), null);
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+
+  test('two tabs ending their sets together both keep their sets', async () => {
+    const base = historyBytes([['ZED', 4, 2, 30, 40]]);
+    const first = await recordSet(temporaryFolder('tab-a'), ['Ann', 'Bob'], base);
+    const second = await recordSet(temporaryFolder('tab-b'), ['Carol', 'Dave'], base);
+
+    const context = await browser.newContext();
+    const a = await openGame(context, server.url + query);
+    await importHistory(a, base);
+    const b = await openGame(context, server.url + query);
+    const tabs = [[a, first], [b, second]];
+    // Each plays to the key that ends its set (in front: a tab behind it
+    // paints less often), then both take it at once.
+    for (const [page, set] of tabs) {
+      await page.bringToFront();
+      for (const key of set.keys.slice(0, set.ending)) await press(page, key);
+    }
+    await Promise.all(tabs.map(([page, set]) => page.keyboard.press(browserKey(set.keys[set.ending]))));
+    await Promise.all(tabs.map(([page]) => settle(page)));
+
+    const stored = await storedHistory(a);
+    assert.deepEqual(namesIn(stored).sort(), ['ANN', 'BOB', 'CAROL', 'DAVE', 'ZED'], 'a set was lost');
+    // Each tab has the other's set the next time it opens the history.
+    for (const [page] of tabs) {
+      await page.waitForFunction((length) => Module.cannonix.exportHistory().length === length, stored.length);
+      assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(Module.cannonix.exportHistory()))), stored);
+      assert.equal(await problemLine(page), '');
+      assert.deepEqual(page.problems, []);
+    }
+    await context.close();
+  });
+
+  test('without the browser\'s locks a second tab does not start', async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(() => { delete Navigator.prototype.locks; });
+    const a = await openGame(context, server.url + query);
+    const b = await context.newPage();
+    await b.goto(server.url + query);
+    await b.waitForFunction(() => document.getElementById('notice').textContent.includes('open in another tab'));
+    await b.waitForTimeout(500);
+    assert.equal(await b.evaluate(() => Module.calledRun === true), false, 'the second tab started the game');
+    await press(a, 'Space');  // the first one plays on
+    await b.close();
+    // Once the first tab is gone, a new one starts.
+    await a.close();
+    const c = await openGame(context, server.url + query);
+    assert.deepEqual(c.problems, []);
+    await context.close();
+  });
+
+  test('a full storage is said on the page, the game goes on and keeps what was stored', async () => {
+    const kept = historyBytes([['ZED', 4, 2, 30, 40], ['CAROL', 2, 1, 20, 30], ['DAVE', 1, 0, 5, 5]]);
+    const folder = temporaryFolder('full');
+    fs.writeFileSync(path.join(folder, 'Cannonix.Dat'), kept);
+    const battle = path.join(folder, 'battle.png');
+    // The headless host erases DAVE from the scoresheet, then plays on.
+    runHeadless(folder, ['key Space', 'key Enter', 'type Ann', 'key Enter', 'type Bob', 'key Enter', 'key y',
+                         'key Del', 'type DAVE', 'key Enter', 'key F10', `screen ${battle}`]);
+
+    // The history is stored by one run of the browser; the next one starts
+    // with the storage full (Chromium lets a run that has written go on
+    // writing past a quota set later).
+    const profile = temporaryFolder('profile');
+    let context = await launchProfile(profile);
+    let page = await openGame(context, server.url + query);
+    await importHistory(page, kept);
+    await context.close();
+    context = await launchProfile(profile);
+    page = await context.newPage();
+    const session = await context.newCDPSession(page);
+    const origin = new URL(server.url).origin;
+    await session.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
+    page = await openGame(context, server.url + query, page);
+
+    // The settings' save and the erase both fail: said in words, and the game goes on.
+    await press(page, 'Space');
+    await press(page, 'Enter');
+    await waitForProblem(page, /Could not save the game's settings in this browser: the browser's storage for this page is full/);
+    for (const key of ['A', 'n', 'n', 'Enter', 'B', 'o', 'b', 'Enter', 'y', 'Delete', 'D', 'A', 'V', 'E', 'Enter']) {
+      await press(page, key);
+    }
+    await waitForProblem(page, /Could not save the players' history in this browser: the browser's storage for this page is full/);
+    await press(page, 'F10');
+    await expectPicture(page, battle, 'the battle after the failed saves');
+    assert.match(await problemLine(page), /players' history/, 'a key took the line away');
+    // An import fails the same way, and the game is not held.
+    page.once('dialog', (dialog) => dialog.accept());
+    await page.setInputFiles('#import-file', { name: 'new.dat', mimeType: 'application/octet-stream',
+                                               buffer: historyBytes([['EVE', 1, 1, 50, 50]]) });
+    await waitForProblem(page, /The history was not imported: the browser's storage for this page is full/);
+    await press(page, 'Right');
+    assert.deepEqual(await storedHistory(page), kept, 'what was stored changed');
+
+    // With room again, a new start finds the history it had.
+    await session.send('Storage.overrideQuotaForOrigin', { origin });
+    await page.reload();
+    await settle(page);
+    assert.deepEqual(Buffer.from(await page.evaluate(() => Array.from(Module.cannonix.exportHistory()))), kept);
+    assert.equal(await problemLine(page), '');
+    await context.close();
+  });
+
+  test('a narrow page wraps the key help instead of cutting it', async () => {
+    const context = await browser.newContext({ viewport: { width: 360, height: 640 } });
+    const page = await openGame(context, server.url + query);
+    const boxes = await page.evaluate(() => Array.from(document.querySelectorAll('#help kbd, #bar button, #bar a, #bar label'))
+      .map((e) => { const r = e.getBoundingClientRect(); return { text: e.textContent, left: r.left, right: r.right, width: r.width }; }));
+    for (const box of boxes) assert.ok(box.width > 0 && box.left >= 0 && box.right <= 360, `cut: ${JSON.stringify(box)}`);
+    const help = await page.evaluate(() => { const h = document.getElementById('help'); return [h.scrollWidth, h.clientWidth]; });
+    assert.ok(help[0] <= help[1], `the help is ${help[0]} wide in ${help[1]}`);
+    await context.close();
+  });
+
+  test('a page without options starts from a menu of the ways to play', async () => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    const choices = [
+      ['Two players', ''],
+      ['easy', '?computer=2&level=easy'],
+      ['fair', '?computer=2&level=fair'],
+      ['sharp', '?computer=2&level=sharp'],
+      ['Demonstration', '?computer=both'],
+    ];
+    for (const [label, search] of choices) {
+      await page.goto(server.url);
+      await page.waitForTimeout(300);
+      assert.equal(await page.evaluate(() => typeof Module.cannonix), 'undefined', 'the game started before a choice');
+      await page.getByRole('button', { name: label, exact: true }).click();
+      await settle(page);
+      assert.equal(await page.evaluate(() => location.search), search, label);
+      assert.deepEqual(await page.evaluate(() => Module.arguments), [...new URLSearchParams(search)].flatMap(([n, v]) => ['--' + n, v]));
+    }
+    // The first choice is ready for the Enter key.
+    await page.goto(server.url);
+    await page.keyboard.press('Enter');
+    await settle(page);
+    await context.close();
+  });
   test('costs the main thread under 1% while the title screen waits', async () => {
     const context = await browser.newContext({ viewport: { width: 800, height: 600 } });
     const page = await openGame(context, server.url + query);

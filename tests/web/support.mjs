@@ -47,15 +47,25 @@ export async function serveSite(folder = site) {
 
 // Debian's chromium, never a downloaded one; its sandbox needs a user that
 // is not root. Nothing of it reaches out to the network.
-export async function launchBrowser() {
+function browserOptions() {
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
                 '--disable-quic'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: process.env.CANNONIX_CHROMIUM || '/usr/bin/chromium', args });
+  return { executablePath: process.env.CANNONIX_CHROMIUM || '/usr/bin/chromium', args };
 }
 
-export async function openGame(context, url) {
-  const page = await context.newPage();
+export async function launchBrowser() {
+  return chromium.launch(browserOptions());
+}
+
+// A browser that keeps what the page stores in `folder` from one start to
+// the next, as a player's does.
+export async function launchProfile(folder) {
+  return chromium.launchPersistentContext(folder, browserOptions());
+}
+
+export async function openGame(context, url, page = null) {
+  page = page || (await context.newPage());
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
   page.on('console', (message) => {
@@ -84,8 +94,12 @@ export async function settle(page, timeout = 60000) {
 // Script key names (as the headless host takes them) to the browser's.
 const browserKeys = { Esc: 'Escape', Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight' };
 
+export function browserKey(key) {
+  return browserKeys[key] || key;
+}
+
 export async function press(page, key) {
-  await page.keyboard.press(browserKeys[key] || key);
+  await page.keyboard.press(browserKey(key));
   await settle(page);
 }
 
@@ -190,4 +204,116 @@ export function readTones(file) {
     const [start, frequency, ticks] = line.split(' ').map(Number);
     return { start, frequency, ticks };
   });
+}
+
+// ---- the players' history ----
+
+// The bytes of a history file: name, sets played, won, average, highest.
+export function historyBytes(records) {
+  return Buffer.concat(records.map(([name, ...numbers]) => {
+    const record = Buffer.alloc(18, ' ');
+    record.write(name.toUpperCase(), 0, 'latin1');
+    numbers.forEach((n, i) => record.writeInt16LE(n, 10 + 2 * i));
+    return record;
+  }));
+}
+
+export function namesIn(history) {
+  const names = [];
+  for (let at = 0; at + 18 <= history.length; at += 18) names.push(history.subarray(at, at + 10).toString('latin1').trim());
+  return names;
+}
+
+// A whole set at game speed 99, played by the headless host answering what
+// its screen shows (Esc in round 10); the page gets the same keys. `keys`
+// end with the answer to "play another set"; `ending` is the index of the
+// key that ends the set and changes the history.
+export async function recordSet(folder, names, history = null, options = []) {
+  if (history) fs.writeFileSync(path.join(folder, 'Cannonix.Dat'), history);
+  const player = new HeadlessPlayer(folder, [...oracleOptions, ...options]);
+  let screen = await player.look();
+  for (const key of ['Space', 'Tab', '+', 'Tab']) player.key(key);
+  for (let i = 0; i < 49; ++i) player.key('+');
+  player.key('Enter');
+  for (const name of names) {
+    for (const key of name) player.key(key);
+    player.key('Enter');
+  }
+  screen = await player.look();
+  if (screen.includes('Would you like to see the scoresheet?')) {
+    player.key('n');
+    screen = await player.look();
+  }
+  let ending = -1;
+  for (let moves = 0; ; ++moves) {
+    if (moves >= 1000) throw new Error('the set does not end');
+    if (screen.includes('Do you want to see the players\' rankings?')) {
+      if (ending < 0) ending = player.keys.length - 1;
+      player.key('n');
+    } else if (screen.includes('Do you wish to play another set')) {
+      break;
+    } else if (screen.includes('Another round? y/n')) player.key('y');
+    else if (screen.includes('Press any key')) player.key('Space');
+    else if (/Set\s+1 Round 10/.test(screen)) player.key('Esc');
+    else player.key('Enter');
+    screen = await player.look();
+  }
+  player.key('n');
+  await player.finish([]);
+  return { keys: player.keys, ending, history: fs.readFileSync(path.join(folder, 'Cannonix.Dat')) };
+}
+
+// What the page's storage holds, path to bytes, read from IndexedDB itself.
+export async function storedFiles(page) {
+  const files = await page.evaluate(() => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/cannonix');
+    request.onerror = () => reject(request.error);
+    request.onsuccess = () => {
+      const db = request.result;
+      const files = {};
+      const cursor = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const at = cursor.result;
+        if (!at) {
+          db.close();
+          resolve(files);
+          return;
+        }
+        if (at.value.contents) files[at.key] = Array.from(at.value.contents);
+        at.continue();
+      };
+    };
+  }));
+  return Object.fromEntries(Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes)]));
+}
+
+export async function storedHistory(page) {
+  const files = await storedFiles(page);
+  const name = Object.keys(files).find((n) => n.toLowerCase().endsWith('/cannonix.dat'));
+  return name ? files[name] : null;
+}
+
+// The page's red problem line ('' when hidden).
+export async function problemLine(page) {
+  return page.evaluate(() => {
+    const line = document.getElementById('status');
+    return line.hidden ? '' : line.textContent;
+  });
+}
+
+export async function waitForProblem(page, pattern, timeout = 10000) {
+  await page.waitForFunction((source) => {
+    const line = document.getElementById('status');
+    return !line.hidden && new RegExp(source).test(line.textContent);
+  }, pattern.source, { timeout, polling: 20 });
+}
+
+// Imports a history through the page's file input and waits for the reload.
+export async function importHistory(page, bytes, name = 'history.dat') {
+  // The page asks before it replaces a history.
+  if (await page.evaluate(() => Module.cannonix.exportHistory() !== null)) page.once('dialog', (dialog) => dialog.accept());
+  const reloaded = page.waitForEvent('load');
+  await page.setInputFiles('#import-file', { name, mimeType: 'application/octet-stream', buffer: bytes });
+  await reloaded;
+  await settle(page);
 }

@@ -117,7 +117,7 @@ void host_waits::pump() {
 
 double host_waits::next_due(double now) { return std::min(picture_.next_due(now), host_.own_due(now)); }
 
-void host_waits::until(double t) {
+void host_waits::until(double t, bool (*ended)()) {
   // What the program drew before this wait stays until t; a change during
   // the wait (the pointer) goes up at most once a display refresh.
   double still_until = t;
@@ -127,7 +127,7 @@ void host_waits::until(double t) {
     picture_.present_if_due(now, still_until);
     still_until = now;
     now = host_.now();
-    if (now >= t) return;
+    if (now >= t || (ended != nullptr && ended())) return;
     // One sleep to t (or to what is due before it), no spinning.
     host_.sleep_until(std::min(t, next_due(now)), false);
   }

@@ -106,8 +106,9 @@ class wait_host {
 class host_waits {
  public:
   host_waits(presenter& picture, wait_host& host) : picture_(picture), host_(host) {}
-  // host_wait_until: returns once host time reaches t.
-  void until(double t);
+  // host_wait_until: returns once host time reaches t, or earlier once
+  // `ended` says so (news the host learns of between its sleeps).
+  void until(double t, bool (*ended)() = nullptr);
   // host_input_needed: sleeps until input comes or something is due.
   void for_input();
   // host_input_offered: events and a due present, no sleep.

@@ -5,6 +5,7 @@
 // costs next to nothing.
 #include <emscripten.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -79,7 +80,20 @@ double host_now() { return now_seconds(); }
 
 void host_wait_until(double t) { waits.until(t); }
 
-void host_wait_for_other_copy(double seconds) { host_wait_until(now_seconds() + seconds); }
+// Another tab holds the history's lock: an ordinary wait, cut short when
+// the lock comes (a hidden tab's timers run late, the lock's news does not).
+void host_wait_for_other_copy(double seconds) {
+  waits.until(now_seconds() + seconds, [] { return cx_web_history_lock_ready() != 0; });
+}
+
+// The file layer locks the history with flock, which the browser has not:
+// the page's lock across its tabs stands in for it.
+extern "C" int flock(int fd, int operation) {
+  const int answer = cx_web_lock_history(fd, operation);
+  if (answer == 0) return 0;
+  errno = answer == 1 ? EWOULDBLOCK : EIO;
+  return -1;
+}
 
 void host_input_needed() { waits.for_input(); }
 

@@ -43,4 +43,11 @@ void cx_web_program_ended(int code);
 
 // Shows a line of text to the player on the page.
 void cx_web_report(const char* text);
+
+// The players' history is changed by one tab of the page at a time. Asks
+// the browser's lock for the open file `fd` (operation as flock's): 0 when
+// this tab holds it, 1 while it is asked for, 2 when it cannot be had.
+int cx_web_lock_history(int fd, int operation);
+// 1 when the lock asked for has come: the wait for it can end.
+int cx_web_history_lock_ready();
 }

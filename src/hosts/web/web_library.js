@@ -5,12 +5,22 @@
 // hands over its elements in Module and reads Module.cannonix.
 
 mergeInto(LibraryManager.library, {
-  $CxWeb__deps: ['$FS', '$IDBFS', '$callUserCallback'],
+  $CxWeb__deps: ['$FS', '$MEMFS', '$PATH', '$callUserCallback'],
   $CxWeb__postset: 'CxWeb.install();',
   $CxWeb: {
     folder: '/cannonix',
     historyName: 'cannonix.dat',  // looked for without regard to case
     historyRecordLength: 18,
+    historyLimit: 1 << 20,  // bytes of a history the page takes in
+    storeName: '/cannonix',  // the IndexedDB database and its table
+    storeVersion: 21,
+    storeTable: 'FILE_DATA',
+    storeDeadline: 4000,  // ms a reading or a change of the storage may take
+    storeGiveUp: 30000,   // ms the history's lock waits for a change that has not ended
+    lockName: 'cannonix-history',
+    lockGrace: 2000,      // ms a lock granted to a game that stopped waiting is kept
+    pageLockWait: 10000,  // ms a button of the page waits for the lock
+    tabAnswerWait: 250,   // ms a starting tab waits to hear of another one
     volume: 0.08,
     audioLatency: 0.02,  // seconds between handing a tone over and its first sample
     audioIdleClose: 2,   // seconds of silence before the audio device is let go
@@ -42,10 +52,16 @@ mergeInto(LibraryManager.library, {
     tones: [],
 
     filesReady: false,
+    stored: {},  // path to bytes: what this tab knows the storage holds
+    db: null,
+    storeWaiters: null,  // calls of withStore while the storage opens
     saving: false,
     saveAgain: false,
     savedWaiters: [],
-    saveProblemShown: false,
+    writing: 0,  // changes of the storage not yet ended
+    writtenWaiters: [],
+    pageHolds: false,  // a button of the page holds the history's lock and changes it
+    news: null,
 
     install: function() {
       CxWeb.channel = new MessageChannel();
@@ -53,7 +69,27 @@ mergeInto(LibraryManager.library, {
       addOnPreRun(CxWeb.loadFiles);
       // The browser's storage is opened while the program itself still
       // loads, so that the first picture does not wait for both in turn.
-      if (IDBFS.indexedDB()) IDBFS.getDB(CxWeb.folder, function() {});
+      if (typeof indexedDB !== 'undefined') CxWeb.withStore(function() {});
+      // Closing the history file lets its lock go, as on the desktop.
+      var close = FS.close;
+      FS.close = function(stream) {
+        var fd = stream.fd;
+        close(stream);
+        CxWeb.unlockHistory(fd);
+      };
+      // A rename over a file leaves the file it replaced among the names
+      // the file system looks up, where it comes back once the new one is
+      // removed: it goes here.
+      var rename = FS.rename;
+      FS.rename = function(from, to) {
+        var replaced = null;
+        try {
+          replaced = FS.lookupPath(to).node;
+        } catch (error) {
+        }
+        rename(from, to);
+        if (replaced && replaced !== FS.lookupPath(to).node) FS.hashRemoveNode(replaced);
+      };
       // The page hands over its canvases in Module before this script runs.
       CxWeb.picture = Module['pictureCanvas'];
       CxWeb.pointerLayer = Module['pointerCanvas'];
@@ -76,12 +112,19 @@ mergeInto(LibraryManager.library, {
         exportHistory: CxWeb.exportHistory,
         historyProblem: CxWeb.historyProblem,
         importHistory: CxWeb.importHistory,
+        clearHistory: CxWeb.clearHistory,
       };
     },
 
-    report: function(text) {
-      if (Module['onReport']) Module['onReport'](text);
+    // A line for the player; `kind` says what it is about ('game': the
+    // game's own report), so that it goes when that is over.
+    report: function(text, kind) {
+      if (Module['onReport']) Module['onReport'](text, kind || 'game');
       else console.warn(text);
+    },
+
+    solved: function(kind) {
+      if (Module['onSolved']) Module['onSolved'](kind);
     },
 
     // ---- turns of the event loop ----
@@ -140,6 +183,7 @@ mergeInto(LibraryManager.library, {
       }
       CxWeb.settled = false;
       if (CxWeb.wakeUp !== null) CxWeb.later(CxWeb.wake);
+      if (kind === 1 || (kind === 4 && values[1])) CxWeb.solved('action');  // a key or a click for the game
     },
 
     modifierBits: function(e) {
@@ -313,93 +357,572 @@ mergeInto(LibraryManager.library, {
 
     // ---- files ----
 
-    // IDBFS tells a changed file by its time stamp, to the millisecond, so a
-    // file made and replaced within one millisecond would keep its older
-    // bytes in storage (the history file's replacement does that). The
-    // game's few small files are stored whole at every save instead.
-    storeEveryFile: function() {
-      var localSet = IDBFS.getLocalSet;
-      IDBFS.getLocalSet = function(mount, callback) {
-        localSet(mount, function(error, set) {
-          if (!error) {
-            Object.keys(set.entries).forEach(function(path) { set.entries[path] = {timestamp: new Date(NaN)}; });
+    // The game's folder lives in memory and is kept in IndexedDB, laid out
+    // as earlier versions of the page kept it (one entry a file, keyed by its
+    // path), so that a history stored by them is still found. Each save
+    // stores what changed since the last one in one transaction: all of it
+    // or, when the browser refuses (a full storage, a deadline passed),
+    // nothing, and the player is told.
+    loadFiles: function() {
+      FS.mkdir(CxWeb.folder);
+      FS.mount(CxWeb.folderType(), {}, CxWeb.folder);
+      FS.chdir(CxWeb.folder);
+      addRunDependency('cannonix-files');
+      CxWeb.oneTabOnly(function(allowed) {
+        if (!allowed) return;  // the game does not start
+        CxWeb.readStore(function(error, entries) {
+          if (error) {
+            CxWeb.report('This browser keeps no files for the page (' + CxWeb.reason(error) +
+                         '): the players\' history lasts until the tab is closed.', 'files');
+          } else {
+            Object.keys(entries).forEach(function(path) {
+              FS.writeFile(path, entries[path]);
+              CxWeb.stored[path] = entries[path];
+            });
+            CxWeb.filesReady = true;
+            CxWeb.listenForNews();
           }
-          callback(error, set);
+          removeRunDependency('cannonix-files');
         });
+      });
+    },
+
+    // The folder's kind: the memory's, with an fsync of the game waiting for
+    // the save it starts (the save's own outcome is told on the page).
+    folderType: function() {
+      var type = Object.assign({}, MEMFS);
+      type.syncfs = function(mount, populate, callback) {
+        CxWeb.saveFiles();
+        CxWeb.whenSaved(function() { callback(null); });
+      };
+      return type;
+    },
+
+    isHistory: function(path) { return PATH.basename(path).toLowerCase() === CxWeb.historyName; },
+
+    sameBytes: function(a, b) {
+      if (!a || !b) return !a && !b;
+      if (a.length !== b.length) return false;
+      for (var i = 0; i < a.length; ++i) {
+        if (a[i] !== b[i]) return false;
+      }
+      return true;
+    },
+
+    // The folder's files, path to bytes; scratch copies (".tmp") are the
+    // game's work in progress, never kept.
+    localFiles: function() {
+      var files = {};
+      FS.readdir(CxWeb.folder).forEach(function(name) {
+        var path = CxWeb.folder + '/' + name;
+        if (/\.tmp$/i.test(name) || !FS.isFile(FS.stat(path).mode)) return;
+        files[path] = FS.readFile(path);
+      });
+      return files;
+    },
+
+    localHistoryPaths: function() {
+      return Object.keys(CxWeb.localFiles()).filter(CxWeb.isHistory);
+    },
+
+    // ---- the storage ----
+
+    deadlineError: function() { return new DOMException('the browser did not answer in time', 'TimeoutError'); },
+
+    // What went wrong, in a player's words.
+    reason: function(error) {
+      if (error && error.name === 'QuotaExceededError') return 'the browser\'s storage for this page is full';
+      if (error && error.name === 'TimeoutError') return 'the browser did not answer in time';
+      return 'the browser refused: ' + ((error && error.message) || error);
+    },
+
+    // Calls done(error) once: at the first of the outcome and the deadline.
+    once: function(done, milliseconds) {
+      var called = false;
+      var timer = setTimeout(function() { call(CxWeb.deadlineError()); }, milliseconds);
+      var call = function(error, value) {
+        if (called) return;
+        called = true;
+        clearTimeout(timer);
+        done(error, value);
+      };
+      return call;
+    },
+
+    withStore: function(call) {
+      if (CxWeb.db) {
+        call(null, CxWeb.db);
+        return;
+      }
+      // Callers while the storage opens share the one opening.
+      if (CxWeb.storeWaiters) {
+        CxWeb.storeWaiters.push(call);
+        return;
+      }
+      CxWeb.storeWaiters = [call];
+      var done = CxWeb.once(function(error, db) {
+        var waiters = CxWeb.storeWaiters;
+        CxWeb.storeWaiters = null;
+        waiters.forEach(function(waiter) { waiter(error, db); });
+      }, CxWeb.storeDeadline);
+      var request;
+      try {
+        request = indexedDB.open(CxWeb.storeName, CxWeb.storeVersion);
+      } catch (error) {
+        done(error);
+        return;
+      }
+      request.onupgradeneeded = function() {
+        var db = request.result;
+        var table = db.objectStoreNames.contains(CxWeb.storeTable) ? request.transaction.objectStore(CxWeb.storeTable)
+                                                                   : db.createObjectStore(CxWeb.storeTable);
+        if (!table.indexNames.contains('timestamp')) table.createIndex('timestamp', 'timestamp', {unique: false});
+      };
+      request.onsuccess = function() {
+        if (!CxWeb.db) CxWeb.db = request.result;
+        done(null, CxWeb.db);
+      };
+      request.onerror = function(e) {
+        e.preventDefault();
+        done(request.error);
       };
     },
 
-    // Before main: the game's folder, as the browser kept it. An fsync of
-    // the game saves it too (Emscripten syncs the mount then).
-    loadFiles: function() {
-      CxWeb.storeEveryFile();
-      FS.mkdir(CxWeb.folder);
-      FS.mount(IDBFS, {}, CxWeb.folder);
-      FS.chdir(CxWeb.folder);
-      addRunDependency('cannonix-files');
-      FS.syncfs(true, function(error) {
-        if (error) {
-          CxWeb.report('This browser keeps no files for the page: the players\' history lasts until the tab is closed.');
-        } else {
-          CxWeb.filesReady = true;
+    // The files the storage holds, path to bytes.
+    readStore: function(call) {
+      var done = CxWeb.once(call, CxWeb.storeDeadline);
+      CxWeb.withStore(function(error, db) {
+        if (error) return done(error);
+        var files = {};
+        try {
+          var transaction = db.transaction([CxWeb.storeTable], 'readonly');
+          transaction.objectStore(CxWeb.storeTable).openCursor().onsuccess = function(e) {
+            var cursor = e.target.result;
+            if (!cursor) return;
+            var path = String(cursor.key), entry = cursor.value;
+            if (PATH.dirname(path) === CxWeb.folder && entry && entry.contents) {
+              files[path] = new Uint8Array(entry.contents);
+            }
+            cursor.continue();
+          };
+          transaction.oncomplete = function() { done(null, files); };
+          transaction.onabort = function() { done(transaction.error || new Error('reading was cut short')); };
+        } catch (error) {
+          done(error);
         }
-        removeRunDependency('cannonix-files');
       });
+    },
+
+    // Stores `puts` (path to bytes) and removes `removes` in one transaction.
+    // outcome(error) comes at the first of its end and the deadline; ended()
+    // when it has truly ended, so that no late write lands after another
+    // tab's (or, should it never end, after a long while).
+    writeStore: function(puts, removes, outcome, ended) {
+      var done = CxWeb.once(outcome, CxWeb.storeDeadline);
+      var finish = CxWeb.once(ended, CxWeb.storeGiveUp);
+      var transaction = null;
+      setTimeout(function() {
+        if (transaction) try { transaction.abort(); } catch (e) {}  // too late to stop
+      }, CxWeb.storeDeadline);
+      CxWeb.withStore(function(error, db) {
+        if (error) {
+          done(error);
+          finish();
+          return;
+        }
+        try {
+          transaction = db.transaction([CxWeb.storeTable], 'readwrite');
+          var table = transaction.objectStore(CxWeb.storeTable);
+          Object.keys(puts).forEach(function(path) {
+            table.put({timestamp: new Date(), mode: 33206, contents: puts[path]}, path);
+          });
+          removes.forEach(function(path) { table.delete(path); });
+          transaction.oncomplete = function() {
+            done(null);
+            finish();
+          };
+          // A full storage ends the transaction with an abort, not an error.
+          transaction.onabort = function() {
+            done(transaction.error || new DOMException('the change was cut short', 'AbortError'));
+            finish();
+          };
+          transaction.onerror = function(e) { e.preventDefault(); };  // the abort follows
+        } catch (error) {
+          done(error);
+          finish();
+        }
+      });
+    },
+
+    // ---- saving ----
+
+    // What changed in the folder since it was last stored. The history goes
+    // into storage only while this tab holds its lock.
+    changes: function() {
+      var withHistory = CxWeb.holdsHistory();
+      var files = CxWeb.localFiles();
+      var puts = {}, removes = [], history = false;
+      Object.keys(files).forEach(function(path) {
+        if (!withHistory && CxWeb.isHistory(path)) return;
+        if (CxWeb.sameBytes(files[path], CxWeb.stored[path])) return;
+        puts[path] = files[path];
+        history = history || CxWeb.isHistory(path);
+      });
+      Object.keys(CxWeb.stored).forEach(function(path) {
+        if ((!withHistory && CxWeb.isHistory(path)) || path in files) return;
+        removes.push(path);
+        history = history || CxWeb.isHistory(path);
+      });
+      if (Object.keys(puts).length === 0 && removes.length === 0) return null;
+      return {puts: puts, removes: removes, history: history};
     },
 
     saveFiles: function() {
       if (!CxWeb.filesReady) return;
       if (CxWeb.saving) {
-        CxWeb.saveAgain = true;  // what changed meanwhile goes in the next round
+        CxWeb.saveAgain = true;  // what changes meanwhile goes in the next round
+        return;
+      }
+      var change = CxWeb.changes();
+      if (!change) {
+        CxWeb.saved(null);
         return;
       }
       CxWeb.saving = true;
-      FS.syncfs(false, function(error) {
+      ++CxWeb.writing;
+      CxWeb.writeStore(change.puts, change.removes, function(error) {
         CxWeb.saving = false;
-        if (error && !CxWeb.saveProblemShown) {
-          CxWeb.saveProblemShown = true;
-          CxWeb.report('The players\' history could not be saved in this browser (' + (error.message || error) + ').');
+        if (!error) {
+          Object.keys(change.puts).forEach(function(path) { CxWeb.stored[path] = change.puts[path]; });
+          change.removes.forEach(function(path) { delete CxWeb.stored[path]; });
+          CxWeb.solved('storage');
+          if (change.history) {
+            CxWeb.solved('storage-history');
+            CxWeb.solved('game');
+            if (CxWeb.news) CxWeb.news.postMessage('history');
+          }
+        } else if (!CxWeb.pageHolds) {  // the page's own actions say what failed
+          var what = change.history ? 'the players\' history' : 'the game\'s settings';
+          CxWeb.report('Could not save ' + what + ' in this browser: ' + CxWeb.reason(error) +
+                       '. The game goes on; what was saved before is kept.',
+                       change.history ? 'storage-history' : 'storage');
         }
         if (CxWeb.saveAgain) {
           CxWeb.saveAgain = false;
           CxWeb.saveFiles();
           return;
         }
-        var waiting = CxWeb.savedWaiters;
-        CxWeb.savedWaiters = [];
-        waiting.forEach(function(call) { call(); });
+        CxWeb.saved(error);
+      }, function() {
+        --CxWeb.writing;
+        CxWeb.written();
       });
     },
 
-    whenSaved: function(call) {
-      if (CxWeb.saving) CxWeb.savedWaiters.push(call);
-      else call();
+    saved: function(error) {
+      var waiting = CxWeb.savedWaiters;
+      CxWeb.savedWaiters = [];
+      waiting.forEach(function(call) { call(error); });
+      CxWeb.written();
     },
 
+    // call(error) after the save under way, if any, with its outcome.
+    whenSaved: function(call) {
+      if (CxWeb.saving) CxWeb.savedWaiters.push(call);
+      else call(null);
+    },
+
+    written: function() {
+      if (CxWeb.saving || CxWeb.writing > 0) return;
+      var waiting = CxWeb.writtenWaiters;
+      CxWeb.writtenWaiters = [];
+      waiting.forEach(function(call) { call(); });
+    },
+
+    // call() when no write of the storage is under way any more.
+    whenWritten: function(call) {
+      CxWeb.writtenWaiters.push(call);
+      CxWeb.written();
+    },
+
+    // ---- one change of the history at a time, across tabs ----
+
+    // The game locks the history file (flock) before it reads it for a
+    // change and lets go when it closes it, as on the desktop. Here the lock
+    // is the browser's (Web Locks), one for every tab of the page; once it
+    // is granted the history is read again from the storage, so that the
+    // change builds on what another tab stored meanwhile, and it is let go
+    // only after the change is stored. Without Web Locks (a page that is not
+    // served securely) only one tab may play.
+    lock: {state: 'free', fds: [], release: null, timer: 0, turn: 0},
+
+    haveLocks: function() { return typeof navigator !== 'undefined' && !!navigator.locks; },
+
+    holdsHistory: function() {
+      var state = CxWeb.lock.state;
+      return !CxWeb.haveLocks() || state === 'held' || state === 'releasing' || CxWeb.pageHolds;
+    },
+
+    // 0: held, 1: asked for, 2: cannot be had.
+    lockHistory: function(fd, operation) {
+      var lock = CxWeb.lock;
+      if (operation & 8) {  // LOCK_UN
+        CxWeb.unlockHistory(fd);
+        return 0;
+      }
+      if (!CxWeb.haveLocks() || !CxWeb.filesReady) return 0;
+      switch (lock.state) {
+        case 'ready':
+          CxWeb.followReplaced(fd);  // falls through
+        case 'releasing':
+        case 'held':
+          clearTimeout(lock.timer);
+          lock.state = 'held';
+          if (lock.fds.indexOf(fd) < 0) lock.fds.push(fd);
+          return 0;
+        case 'failed':
+          clearTimeout(lock.timer);
+          lock.state = 'free';
+          return 2;
+        case 'free':
+          CxWeb.askForLock();
+          return lock.state === 'failed' ? 2 : 1;
+        default:
+          return 1;
+      }
+    },
+
+    // The history may have been replaced since the game opened it (by the
+    // reading under the lock, or by news from another tab). On the desktop
+    // the game sees that and opens the new file; here its open file is made
+    // the new one, since the game cannot tell them apart (the browser's
+    // fstat looks the name up).
+    followReplaced: function(fd) {
+      var stream = FS.getStream(fd);
+      if (!stream) return;
+      var node;
+      try {
+        node = FS.lookupPath(stream.path).node;
+      } catch (error) {
+        FS.writeFile(stream.path, new Uint8Array(0));  // removed: it starts empty, as the desktop's does
+        node = FS.lookupPath(stream.path).node;
+      }
+      stream.node = node;
+    },
+
+    askForLock: function() {
+      var lock = CxWeb.lock;
+      lock.state = 'asked';
+      // Given to a game that stopped waiting, the lock goes back soon.
+      var leaveIfUnused = function(release) {
+        lock.timer = setTimeout(function() {
+          if (lock.state !== 'ready' && lock.state !== 'failed') return;
+          lock.state = 'free';
+          release();
+        }, CxWeb.lockGrace);
+      };
+      try {
+        navigator.locks.request(CxWeb.lockName, function() {
+          return new Promise(function(release) {
+            CxWeb.refreshHistory(function(error) {
+              if (error) {
+                CxWeb.report('The players\' history could not be read from this browser\'s storage (' +
+                             CxWeb.reason(error) + '), so the set is not added to it.', 'storage-history');
+                lock.state = 'failed';
+                release();
+                leaveIfUnused(function() {});
+              } else {
+                lock.state = 'ready';
+                lock.release = release;
+                leaveIfUnused(release);
+              }
+              CxWeb.later(CxWeb.wake);  // the game waits for the lock
+            });
+          });
+        }).catch(function() {});
+      } catch (error) {
+        lock.state = 'failed';
+        leaveIfUnused(function() {});
+      }
+    },
+
+    // The game closed a file: with the last one it held the lock for, the
+    // lock goes, once what it changed is stored.
+    unlockHistory: function(fd) {
+      var lock = CxWeb.lock;
+      var at = lock.fds.indexOf(fd);
+      if (at < 0) return;
+      lock.fds.splice(at, 1);
+      if (lock.fds.length > 0 || lock.state !== 'held') return;
+      lock.state = 'releasing';
+      var turn = ++lock.turn;
+      // The game may take it again at once (it reopens a replaced file).
+      CxWeb.later(function() {
+        if (lock.state !== 'releasing' || turn !== lock.turn) return;
+        CxWeb.saveFiles();
+        CxWeb.whenWritten(function() {
+          if (lock.state !== 'releasing' || turn !== lock.turn) return;
+          lock.state = 'free';
+          var release = lock.release;
+          lock.release = null;
+          if (release) release();
+        });
+      });
+    },
+
+    // Runs task(done) while this tab holds the history's lock; `writes`: the
+    // task stores the history. done(false) when the lock did not come.
+    withHistoryLock: function(task, writes, done) {
+      var run = function(finished) {
+        CxWeb.pageHolds = writes;
+        task(function() {
+          CxWeb.pageHolds = false;
+          finished();
+        });
+      };
+      if (!CxWeb.haveLocks()) {
+        run(function() {});
+        return;
+      }
+      var giveUp = new AbortController();
+      var timer = setTimeout(function() { giveUp.abort(); }, CxWeb.pageLockWait);
+      navigator.locks.request(CxWeb.lockName, {signal: giveUp.signal}, function() {
+        clearTimeout(timer);
+        return new Promise(run);
+      }).catch(function() {
+        if (done) done(new Error('another tab is changing the players\' history; try again'));
+      });
+    },
+
+    // Under the lock: when the storage holds another history than this tab
+    // last knew, another tab stored it, and it replaces the one here (as a
+    // new file: the game reads on in one it has open). The game's own
+    // change that could not be stored stays when nobody else's came.
+    refreshHistory: function(done) {
+      CxWeb.readStore(function(error, files) {
+        if (error) return done(error);
+        var theirs = Object.keys(files).filter(CxWeb.isHistory);
+        var known = Object.keys(CxWeb.stored).filter(CxWeb.isHistory);
+        var theirBytes = theirs.length ? files[theirs[0]] : null;
+        if (CxWeb.sameBytes(theirBytes, known.length ? CxWeb.stored[known[0]] : null)) return done(null);
+        try {
+          CxWeb.localHistoryPaths().forEach(function(path) { FS.unlink(path); });
+          known.forEach(function(path) { delete CxWeb.stored[path]; });
+          theirs.forEach(function(path) {
+            FS.writeFile(path, files[path]);
+            CxWeb.stored[path] = files[path];
+          });
+        } catch (error) {
+          return done(error);
+        }
+        done(null);
+      });
+    },
+
+    // Another tab stored a new history: it is here the next time the game
+    // opens it.
+    listenForNews: function() {
+      if (typeof BroadcastChannel === 'undefined' || !CxWeb.haveLocks()) return;
+      CxWeb.news = new BroadcastChannel(CxWeb.lockName);
+      CxWeb.news.onmessage = function() {
+        CxWeb.withHistoryLock(function(done) { CxWeb.refreshHistory(done); }, false);
+      };
+    },
+
+    // Without Web Locks, a second tab of the page would lose the first one's
+    // sets: the tab that came first plays, a later one says why it does not.
+    oneTabOnly: function(done) {
+      if (CxWeb.haveLocks() || typeof BroadcastChannel === 'undefined') {
+        done(true);
+        return;
+      }
+      var me = {id: Math.random(), since: Date.now()};
+      var channel = new BroadcastChannel('cannonix-tabs');
+      var decided = false, refused = false;
+      channel.onmessage = function(e) {
+        var other = e.data || {};
+        if (other.kind === 'here') {
+          if (!decided) refused = true;
+        } else if (other.kind === 'who') {
+          var before = other.since < me.since || (other.since === me.since && other.id < me.id);
+          if (decided || !before) channel.postMessage({kind: 'here'});
+          else refused = true;
+        }
+      };
+      channel.postMessage({kind: 'who', id: me.id, since: me.since});
+      setTimeout(function() {
+        decided = true;
+        if (!refused) {
+          done(true);
+          return;
+        }
+        channel.close();
+        var text = 'Cannonix is open in another tab of this browser. This page is not served securely (https or ' +
+                   'localhost), so two tabs cannot share the players\' history: play in the other tab, or close ' +
+                   'it and reload this one.';
+        if (Module['onRefused']) Module['onRefused'](text);
+        else CxWeb.report(text, 'tabs');
+        done(false);
+      }, CxWeb.tabAnswerWait);
+    },
+
+    // ---- the page's history buttons ----
+
     historyPath: function() {
-      var names = FS.readdir(CxWeb.folder);
-      for (var i = 0; i < names.length; ++i) {
-        if (names[i].toLowerCase() === CxWeb.historyName) return CxWeb.folder + '/' + names[i];
+      var paths = CxWeb.localHistoryPaths();
+      return paths.length ? paths[0] : null;
+    },
+
+    // The history file's bytes, or null when it holds no record yet.
+    exportHistory: function() {
+      var path = CxWeb.historyPath();
+      var bytes = path ? FS.readFile(path) : null;
+      return bytes && bytes.length > 0 ? bytes : null;
+    },
+
+    // Why the bytes (or a file of `length` bytes) cannot be a history file, or null.
+    historyProblem: function(bytes, length) {
+      var size = bytes ? bytes.length : length;
+      if (size === 0) return 'That file is empty: there is no history in it.';
+      if (size > CxWeb.historyLimit) {
+        return 'That file is too big for a Cannonix history (over 1 MB, some 58,000 records).';
+      }
+      if (bytes && bytes.length % CxWeb.historyRecordLength !== 0) {
+        return 'That file is not a Cannonix history: its length is not a whole number of ' +
+               CxWeb.historyRecordLength + '-byte records.';
       }
       return null;
     },
 
-    // The history file's bytes, or null when there is none yet.
-    exportHistory: function() {
-      var path = CxWeb.historyPath();
-      return path ? FS.readFile(path) : null;
+    // Under the lock: the history becomes `bytes` (null: none) and is
+    // stored; what was there comes back when that fails.
+    replaceHistory: function(bytes, what, done) {
+      CxWeb.refreshHistory(function(error) {
+        if (error) return done(new Error(what + ': ' + CxWeb.reason(error) + '.'));
+        var paths = CxWeb.localHistoryPaths();
+        var before = paths.map(function(path) { return [path, FS.readFile(path)]; });
+        var restore = function() {
+          CxWeb.localHistoryPaths().forEach(function(path) { FS.unlink(path); });
+          before.forEach(function(file) { FS.writeFile(file[0], file[1]); });
+        };
+        try {
+          paths.forEach(function(path) { FS.unlink(path); });
+          if (bytes) FS.writeFile(paths[0] || CxWeb.folder + '/Cannonix.Dat', bytes);
+        } catch (error) {
+          restore();
+          return done(new Error(what + ': ' + error + '.'));
+        }
+        if (!CxWeb.filesReady) return done(null);
+        CxWeb.saveFiles();
+        CxWeb.whenSaved(function(error) {
+          if (error) restore();
+          done(error ? new Error(what + ': ' + CxWeb.reason(error) + '.') : null);
+        });
+      });
     },
 
-    // Why the bytes cannot be a history file, or null.
-    historyProblem: function(bytes) {
-      if (bytes.length > 0 && bytes.length % CxWeb.historyRecordLength === 0) return null;
-      return 'That file is not a Cannonix history: its length is not a whole number of ' +
-             CxWeb.historyRecordLength + '-byte records.';
-    },
-
-    // Replaces the history with the given bytes and saves it; the page then
-    // starts the game afresh. The game is held where it waits, so that it
-    // cannot write the old history over the new one.
+    // Replaces the history with the given bytes and stores it; the page
+    // then starts the game afresh (the game is held where it waits meanwhile).
     importHistory: function(bytes) {
       return new Promise(function(resolve, reject) {
         var problem = CxWeb.historyProblem(bytes);
@@ -407,16 +930,27 @@ mergeInto(LibraryManager.library, {
           reject(new Error(problem));
           return;
         }
-        CxWeb.halted = true;
-        try {
-          FS.writeFile(CxWeb.historyPath() || CxWeb.folder + '/Cannonix.Dat', bytes);
-        } catch (error) {
-          CxWeb.halted = false;
-          reject(new Error('The history could not be written: ' + error));
-          return;
-        }
-        CxWeb.saveFiles();
-        CxWeb.whenSaved(resolve);
+        CxWeb.withHistoryLock(function(finished) {
+          CxWeb.replaceHistory(bytes, 'The history was not imported', function(error) {
+            if (!error) CxWeb.halted = true;
+            finished();
+            if (error) reject(error);
+            else resolve();
+          });
+        }, true, reject);
+      });
+    },
+
+    // Removes the history here and from the storage; the game goes on.
+    clearHistory: function() {
+      return new Promise(function(resolve, reject) {
+        CxWeb.withHistoryLock(function(finished) {
+          CxWeb.replaceHistory(null, 'The history was not cleared', function(error) {
+            finished();
+            if (error) reject(error);
+            else resolve();
+          });
+        }, true, reject);
       });
     },
   },
@@ -539,4 +1073,10 @@ mergeInto(LibraryManager.library, {
 
   cx_web_report__deps: ['$CxWeb'],
   cx_web_report: function(text) { CxWeb.report(UTF8ToString(text)); },
+
+  cx_web_lock_history__deps: ['$CxWeb'],
+  cx_web_lock_history: function(fd, operation) { return CxWeb.lockHistory(fd, operation); },
+
+  cx_web_history_lock_ready__deps: ['$CxWeb'],
+  cx_web_history_lock_ready: function() { return CxWeb.lock.state === 'asked' ? 0 : 1; },
 });
