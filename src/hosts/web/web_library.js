@@ -479,7 +479,19 @@ mergeInto(LibraryManager.library, {
         if (!table.indexNames.contains('timestamp')) table.createIndex('timestamp', 'timestamp', {unique: false});
       };
       request.onsuccess = function() {
-        if (!CxWeb.db) CxWeb.db = request.result;
+        var db = request.result;
+        if (CxWeb.db) {
+          db.close();
+        } else {
+          CxWeb.db = db;
+          // Let go for a newer layout of another tab, or when the browser
+          // closes it: the next save opens it again.
+          db.onversionchange = function() {
+            db.close();
+            CxWeb.db = null;
+          };
+          db.onclose = function() { CxWeb.db = null; };
+        }
         done(null, CxWeb.db);
       };
       request.onerror = function(e) {
@@ -518,14 +530,16 @@ mergeInto(LibraryManager.library, {
     // when it has truly ended, so that no late write lands after another
     // tab's (or, should it never end, after a long while).
     writeStore: function(puts, removes, outcome, ended) {
+      var late = false;
       var done = CxWeb.once(outcome, CxWeb.storeDeadline);
       var finish = CxWeb.once(ended, CxWeb.storeGiveUp);
       var transaction = null;
       setTimeout(function() {
+        late = true;
         if (transaction) try { transaction.abort(); } catch (e) {}  // too late to stop
       }, CxWeb.storeDeadline);
       CxWeb.withStore(function(error, db) {
-        if (error) {
+        if (error || late) {  // a change told as failed is not made later
           done(error);
           finish();
           return;
@@ -790,7 +804,7 @@ mergeInto(LibraryManager.library, {
         clearTimeout(timer);
         return new Promise(run);
       }).catch(function() {
-        if (done) done(new Error('another tab is changing the players\' history; try again'));
+        if (done) done(new Error('Another tab is changing the players\' history: try again.'));
       });
     },
 
