@@ -31,6 +31,7 @@ import {
 } from './support.mjs';
 
 let server, browser;
+const profiles = [];  // browsers of their own, closed even when a test fails
 
 before(async () => {
   server = await serveSite();
@@ -38,6 +39,7 @@ before(async () => {
 });
 
 after(async () => {
+  for (const profile of profiles) await profile.close().catch(() => {});
   await browser?.close();
   server?.close();
 });
@@ -296,10 +298,12 @@ describe('the page', () => {
     // writing past a quota set later).
     const profile = temporaryFolder('profile');
     let context = await launchProfile(profile);
+    profiles.push(context);
     let page = await openGame(context, server.url + query);
     await importHistory(page, kept);
     await context.close();
     context = await launchProfile(profile);
+    profiles.push(context);
     page = await context.newPage();
     const session = await context.newCDPSession(page);
     const origin = new URL(server.url).origin;
