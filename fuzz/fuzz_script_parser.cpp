@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/script_commands.h"
+#include "hosts/common/script_language.h"
 
 namespace {
 

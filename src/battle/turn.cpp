@@ -12,6 +12,7 @@
 #include "core/computer_choice.h"
 #include "core/game_constants.h"
 #include "core/game_state.h"
+#include "core/game_waits.h"
 #include "core/random_int.h"
 #include "platform/cp437_glyphs.h"
 #include "platform/display.h"
@@ -156,6 +157,7 @@ void play_turn() {
     if (computer) {
       computer_press_key();
     } else {
+      const waiting_for prompt(game_wait::battle_key, 0, p);
       wait_event();
     }
     if (game.event_buttons != 0) game.key_code = key_for_click(aim, p);

@@ -6,6 +6,7 @@
 #include "console/mouse.h"
 #include "core/computer_choice.h"
 #include "core/game_state.h"
+#include "core/game_waits.h"
 #include "platform/devices.h"
 
 namespace {
@@ -51,7 +52,10 @@ void wait_event() {
   if (game.mouse_present) mouse_hide();
 }
 
-void wait_any_key() { wait_event(); }
+void wait_any_key() {
+  const waiting_for any_key(game_wait::any_key);
+  wait_event();
+}
 
 void wait_any_key_unless_demonstration() {
   if (demonstration_running()) {

@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/sound_cues.h"
 #include "core/game_state.h"
+#include "core/game_waits.h"
 #include "platform/devices.h"
 #include "platform/display.h"
 
@@ -127,6 +128,7 @@ void redraw_field(const edit_session& edit) {
 }  // namespace
 
 edited_line edit_line(int row, int column, int width, int fg, int bg) {
+  const waiting_for field(game_wait::text_field, width);
   game.edit_text.clear();
   edit_session edit{row, column, width, 1, false};
 

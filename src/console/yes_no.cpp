@@ -6,14 +6,9 @@
 #include "console/keys.h"
 #include "console/program_end.h"
 #include "core/computer_choice.h"
+#include "core/game_waits.h"
 #include "core/game_state.h"
 #include "platform/devices.h"
-
-namespace {
-bool waiting_for_answer = false;
-}  // namespace
-
-bool yes_no_question_waiting() { return waiting_for_answer; }
 
 bool ask_yes_no(const yes_no_question& question) {
   if (demonstration_running()) {
@@ -26,7 +21,7 @@ bool ask_yes_no(const yes_no_question& question) {
     return question.demonstration_says_yes;
   }
   const bool clicks_answer = question.yes_column != 0;
-  waiting_for_answer = true;
+  const waiting_for question_waits(game_wait::yes_no);
   for (;;) {
     wait_event();
     std::string answer = game.key_text;
@@ -34,10 +29,7 @@ bool ask_yes_no(const yes_no_question& question) {
       answer = click_answer(question.yes_column, question.no_column);
       if (question.click_sets_key_text) game.key_text = answer;
     }
-    if (answer == "y" || answer == "n") {
-      waiting_for_answer = false;
-      return answer == "y";
-    }
+    if (answer == "y" || answer == "n") return answer == "y";
     if (question.escape_ends_program && game.key_code == key::escape) shut_down();
   }
 }

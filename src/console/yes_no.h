@@ -19,7 +19,3 @@ struct yes_no_question {
 
 // Waits until "y" or "n" is given (keys in either case); true for "y".
 bool ask_yes_no(const yes_no_question& question);
-
-// Whether the program is waiting for the answer to a "y/n" question now: a
-// host may then offer its own inputs as the answers (a gamepad's A and B).
-bool yes_no_question_waiting();

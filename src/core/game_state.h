@@ -89,3 +89,8 @@ struct records_state {
 struct game_state_table : players_state, configuration_state, set_state, round_state, input_state, records_state {};
 
 extern game_state_table game;
+
+// The start of every run (and of a test): a fresh global state, the random
+// source seeded from the clock, the black text screen. Returns the clock's
+// seconds since midnight it seeded from.
+double start_fresh();

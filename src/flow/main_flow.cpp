@@ -15,14 +15,9 @@
 #include "screens/title_screen.h"
 
 void start_up() {
-  game = game_state_table{};
-  game.history_kept = !demonstration_running();
-  seed_random(clock_seconds());
+  const double clock = start_fresh();
+  note_run_started(random_seed(), clock);
   seed_computer_players(random_seed());
-
-  set_text_mode();
-  set_colors(colour::black, colour::black, colour::black);
-  clear_screen();
 }
 
 void run_program() {

@@ -13,6 +13,7 @@
 #include "console/sound_cues.h"
 #include "console/text_output.h"
 #include "core/game_state.h"
+#include "core/game_waits.h"
 #include "core/numbers.h"
 #include "platform/cp437_glyphs.h"
 #include "platform/display.h"
@@ -125,7 +126,10 @@ void show_scoresheet() {
 
   for (;;) {
     show_page();
-    wait_event();
+    {
+      const waiting_for paging(game_wait::scoresheet);
+      wait_event();
+    }
     int key = game.event_buttons != 0 ? key_of_click(game.event_column) : game.key_code;
     int count = game.history_count;
     int& first = game.scoresheet_first_rank;

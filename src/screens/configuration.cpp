@@ -13,6 +13,7 @@
 #include "console/text_output.h"
 #include "core/game_constants.h"
 #include "core/game_state.h"
+#include "core/game_waits.h"
 #include "core/numbers.h"
 #include "platform/cp437_glyphs.h"
 #include "platform/devices.h"
@@ -276,7 +277,10 @@ void run_configuration() {
   int highlighted = 1;
   for (;;) {
     draw_values(highlighted);
-    wait_event();
+    {
+      const waiting_for menu(game_wait::menu);
+      wait_event();
+    }
     int code = game.key_code;
     if (code == key::tab) {
       highlighted = highlighted % 3 + 1;

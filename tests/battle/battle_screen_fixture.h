@@ -10,7 +10,7 @@
 #include "battle/battle_screen.h"
 #include "console/mouse.h"
 #include "core/game_state.h"
-#include "flow/main_flow.h"
+#include "fresh_battle.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -45,7 +45,7 @@ class battle_screen_fixture : public testing::Test {
   void start_battle(bool with_mouse, int video_mode) {
     headless_reset();
     headless_set_mouse_installed(with_mouse);
-    start_up();
+    start_battle_fresh();
     game.video_mode = video_mode;
     game.sound_on = true;
     game.game_speed = 50;

@@ -114,7 +114,7 @@ TEST_F(battle_screen_fixture, names_are_centred_on_columns_24_and_56) {
   };
   for (const name_case& n : std::vector<name_case>{
            {"Seventh", "Eighth88", 21, 52}, {"Eighth88", "Seventh", 20, 53}, {"X", "0123456789", 24, 51}}) {
-    start_up();
+    start_battle_fresh();
     game.video_mode = 12;
     game.player_name[1] = n.left;
     game.player_name[2] = n.right;
@@ -122,7 +122,7 @@ TEST_F(battle_screen_fixture, names_are_centred_on_columns_24_and_56) {
     expect_labels({{1, n.left_column, n.left, 4}, {1, n.right_column, n.right, 5}});
   }
 
-  start_up();
+  start_battle_fresh();
   game.video_mode = 12;
   setup_battle_screen();
   EXPECT_EQ(screen_text(1, 12, 26), std::string(26, ' '));

@@ -53,7 +53,7 @@ class computer_fixture : public battle_screen_fixture {
     headless_reset();
     headless_set_seed(seed);
     headless_set_max_seconds(1e6);
-    start_up();
+    start_battle_fresh();
     game.video_mode = 9;
     game.sound_on = true;
     game.game_speed = 50;

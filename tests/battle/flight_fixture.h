@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game_state.h"
-#include "flow/main_flow.h"
+#include "fresh_battle.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 
@@ -16,7 +16,7 @@ class flight_test : public testing::Test {
   // A fresh machine and the battlefield above, every count back at its start.
   static void lay_out_field() {
     headless_reset();
-    start_up();
+    start_battle_fresh();
     set_graphics_mode(9);
     set_viewport(10, 71, 630, 348, 0, 8);
     set_world(0, 0, 1000, 1000);

@@ -2,7 +2,7 @@
 
 #include "battle/ground.h"
 #include "core/game_state.h"
-#include "flow/main_flow.h"
+#include "fresh_battle.h"
 #include "hosts/headless/headless.h"
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // flank angle summed in single precision; a double sum gives 719.
 TEST(ground_shape, hill_heights_follow_the_single_precision_running_angle) {
   headless_reset();
-  start_up();
+  start_battle_fresh();
   game.gun_y[1] = 25;
   game.gun_y[2] = 700;
   game.terrain[400] = 970;

@@ -12,8 +12,7 @@
 
 #include "battle/scene.h"
 #include "core/game_state.h"
-#include "flow/main_flow.h"
-#include "flow/state_dump.h"
+#include "fresh_battle.h"
 #include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/display.h"
@@ -25,7 +24,7 @@ class scene_test : public testing::Test {
  protected:
   void SetUp() override {
     headless_reset();
-    start_up();
+    start_battle_fresh();
     battle_viewport(9, 4);
     game.set_number = 1;
     game.round_number = 1;
@@ -99,20 +98,23 @@ std::uint64_t digest(const std::string& bytes) {
   return hash;
 }
 
-// The scene's lines of the state dump: the ground, the guns, the wind and the moon.
+// The scene's lines as the state dump writes them: the guns, the wind, the
+// moon and the ground.
 std::string scene_in_state_dump() {
-  std::FILE* file = std::tmpfile();
-  write_state_dump(file);
-  std::rewind(file);
   std::string scene;
-  char line[8192];
-  while (std::fgets(line, sizeof line, file) != nullptr) {
-    const std::string text = line;
-    for (const char* name : {"terrain=", "gun_x.", "gun_y.", "wind=", "moon_shadow_offset="})
-      if (text.rfind(name, 0) == 0) scene += text;
+  for (const char* name : {"gun_x", "gun_y"}) {
+    for (int p = 1; p <= 2; ++p) {
+      const int value = std::string(name) == "gun_x" ? game.gun_x[p] : game.gun_y[p];
+      scene += std::string(name) + "." + std::to_string(p) + "=" + std::to_string(value) + "\n";
+    }
   }
-  std::fclose(file);
-  return scene;
+  scene += "wind=" + std::to_string(game.wind) + "\n";
+  char moon[32];
+  std::snprintf(moon, sizeof moon, "%.9g", static_cast<double>(game.moon_shadow_offset));
+  scene += "moon_shadow_offset=" + std::string(moon) + "\n";
+  scene += "terrain=";
+  for (int x = 1; x <= 1000; ++x) scene += (x == 1 ? "" : " ") + std::to_string(game.terrain[x]);
+  return scene + "\n";
 }
 
 // The battlefield as colour attributes, pixel by pixel.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,16 +35,11 @@ void lose_rounds(int rounds, bool answer_another_round = true) {
   }
 }
 
-std::map<std::string, std::string> read_state(const fs::path& file) {
-  std::map<std::string, std::string> values;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::size_t equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  return values;
-}
+// What the game holds at each `state` command of the script: the test's
+// own writer takes a copy instead of writing the dump.
+std::vector<game_state_table> snapshots;
+
+void take_snapshot(std::FILE*) { snapshots.push_back(game); }
 
 bool screen_shows(const std::string& text) { return headless_text_dump().find(text) != std::string::npos; }
 
@@ -158,26 +154,26 @@ INSTANTIATE_TEST_SUITE_P(table, play_again_answers,
                          [](const testing::TestParamInfo<prompt_case>& info) { return info.param.name; });
 
 TEST_F(set_flow_fixture, f2_replays_the_round_with_the_same_opener) {
-  const fs::path before = directory_.path() / "before.txt";
-  const fs::path after = directory_.path() / "after.txt";
+  snapshots.clear();
+  headless_set_state_writer(take_snapshot);
   lose_rounds(2);
-  add_script({"key Right", "state " + before.string(), "key F2", "state " + after.string(), "key Esc", "key n"});
+  add_script({"key Right", "state before", "key F2", "state after", "key Esc", "key n"});
   EXPECT_TRUE(play_one_set());
+  headless_set_state_writer(nullptr);
 
-  std::map<std::string, std::string> a = read_state(before);
-  std::map<std::string, std::string> b = read_state(after);
-  ASSERT_FALSE(a.empty());
-  ASSERT_FALSE(b.empty());
-  const std::string opener = a["current_player"];
-  EXPECT_EQ(a["angle." + opener], "76");
-  EXPECT_EQ(a["round_number"], "3");
-  EXPECT_EQ(b["round_number"], "3");
-  EXPECT_EQ(b["current_player"], opener);
-  EXPECT_EQ(b["angle." + opener], "75");
-  EXPECT_EQ(b["reset_scene_requested"], "0");
-  EXPECT_EQ(b["round_over"], "0");
-  EXPECT_NE(a["terrain"], b["terrain"]);
-  EXPECT_EQ(b["moon_shadow_offset"], a["moon_shadow_offset"]);
+  ASSERT_EQ(snapshots.size(), 2u);
+  const game_state_table& a = snapshots[0];
+  const game_state_table& b = snapshots[1];
+  const int opener = a.current_player;
+  EXPECT_EQ(a.angle[opener], 76);
+  EXPECT_EQ(a.round_number, 3);
+  EXPECT_EQ(b.round_number, 3);
+  EXPECT_EQ(b.current_player, opener);
+  EXPECT_EQ(b.angle[opener], 75);
+  EXPECT_FALSE(b.reset_scene_requested);
+  EXPECT_FALSE(b.round_over);
+  EXPECT_NE(a.terrain, b.terrain);
+  EXPECT_EQ(b.moon_shadow_offset, a.moon_shadow_offset);
   EXPECT_EQ(game.round_number, 3);
   EXPECT_EQ(screen_text(5, 16, 2), " 3");
 }

@@ -6,7 +6,7 @@
 
 #include "console/sound_cues.h"
 #include "core/game_state.h"
-#include "flow/main_flow.h"
+#include "fresh_battle.h"
 #include "hosts/headless/headless.h"
 #include "platform/host.h"
 
@@ -32,7 +32,7 @@ class sound_cue_test : public testing::Test {
  protected:
   void SetUp() override {
     headless_reset();
-    start_up();
+    start_battle_fresh();
   }
 };
 
@@ -40,7 +40,7 @@ TEST_F(sound_cue_test, each_cue_plays_its_tones_back_to_back) {
   for (const cue_case& cue : cue_cases()) {
     SCOPED_TRACE(cue.name);
     headless_reset();
-    start_up();
+    start_battle_fresh();
     game.sound_on = true;
     cue.play();
     const std::vector<played_tone>& played = headless_tones();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "flow/main_flow.h"
+#include "core/game_state.h"
 #include "hosts/headless/headless.h"
 
 class console_test : public testing::Test {
@@ -16,7 +16,7 @@ class console_test : public testing::Test {
 
   static void fresh_machine() {
     headless_reset();
-    start_up();
+    start_fresh();
   }
 
   static void script(const std::vector<std::string>& lines) { headless_add_script(lines); }

@@ -4,6 +4,7 @@
 
 #include "console/events.h"
 #include "console/mouse.h"
+#include "console/program_end.h"
 #include "console_fixture.h"
 #include "platform/devices.h"
 #include "platform/display.h"
@@ -165,6 +166,14 @@ TEST_F(events, shift_state_is_cleared) {
   keyboard_set_shift_state(0xF3);  // Insert, Caps, Num, Scroll, both Shifts
   clear_shift_state();
   EXPECT_EQ(keyboard_shift_state(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(events, shut_down_ends_the_program_cleanly) {
+  EXPECT_EXIT(shut_down(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "console/mouse.h"
 #include "console/yes_no.h"
+#include "core/game_waits.h"
 #include "console_fixture.h"
-#include "flow/state_dump.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 
@@ -77,13 +77,13 @@ bool seen_waiting = false;
 
 TEST_F(yes_no, says_while_it_waits_for_an_answer_and_only_then) {
   // The `state` command runs inside the wait: its writer looks at the question.
-  headless_set_state_writer([](std::FILE*) { seen_waiting = yes_no_question_waiting(); });
-  EXPECT_FALSE(yes_no_question_waiting());
+  headless_set_state_writer([](std::FILE*) { seen_waiting = waiting_now.what == game_wait::yes_no; });
+  EXPECT_EQ(waiting_now.what, game_wait::nothing);
   script({"key x", "state /dev/null", "key n"});
   EXPECT_FALSE(ask_yes_no(yes_no_question{}));
   EXPECT_TRUE(seen_waiting);
-  EXPECT_FALSE(yes_no_question_waiting());
-  headless_set_state_writer(write_state_dump);
+  EXPECT_EQ(waiting_now.what, game_wait::nothing);
+  headless_set_state_writer(nullptr);
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include <map>
 
-#include "console/program_end.h"
 #include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "core/random_int.h"
-#include "flow/main_flow.h"
+#include "core/game_state.h"
 #include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/display.h"
@@ -19,7 +18,7 @@ class core_test : public testing::Test {
  protected:
   void SetUp() override {
     headless_reset();
-    start_up();
+    start_fresh();
   }
 };
 
@@ -52,7 +51,7 @@ TEST_F(core_test, the_same_seed_plays_the_same_draws) {
   for (int i = 0; i < 50; ++i) EXPECT_EQ(random_int(1, 1000), first[i]);
 }
 
-TEST_F(core_test, start_up_stores_the_constants_and_a_black_text_screen) {
+TEST_F(core_test, a_fresh_start_stores_the_constants_and_a_black_text_screen) {
   EXPECT_EQ(product_name, "Cannonix");
   EXPECT_EQ(version_text, "v1.2 ");
   EXPECT_EQ(author_name, "Marek Tollivane");
@@ -71,10 +70,6 @@ TEST_F(core_test, start_up_stores_the_constants_and_a_black_text_screen) {
   EXPECT_EQ(screen_mode(), 0);
   EXPECT_EQ(char_at(1, 1), ' ');
   EXPECT_EQ(cell_attribute(25, 80), 0);
-}
-
-TEST_F(core_test, shut_down_ends_the_program_cleanly) {
-  EXPECT_EXIT(shut_down(), testing::ExitedWithCode(0), "");
 }
 
 TEST(numbers, round_even_and_trimming) {

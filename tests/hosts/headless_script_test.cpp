@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hosts/headless/script_commands.h"
+#include "hosts/common/script_language.h"
 #include "platform/cp437_utf8.h"
 #include "platform/pc_scan_codes.h"
 

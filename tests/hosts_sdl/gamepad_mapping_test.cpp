@@ -41,7 +41,7 @@ const button_case button_cases[] = {
 
 TEST(gamepad_mapping, buttons_stand_for_the_keys_of_the_pc) {
   for (const button_case& c : button_cases) {
-    const pad_key key = key_of_button(c.button, c.yes_no_question);
+    const pad_key key = key_of_button(c.button, c.yes_no_question ? game_wait::yes_no : game_wait::text_field);
     EXPECT_EQ(key.push, c.character != none) << c.what;
     if (c.character != none) {
       EXPECT_EQ(key.character, c.character) << c.what;

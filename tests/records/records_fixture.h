@@ -10,7 +10,7 @@
 
 #include "console/mouse.h"
 #include "core/game_state.h"
-#include "flow/main_flow.h"
+#include "core/game_state.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -34,7 +34,7 @@ class records_test : public testing::Test {
  protected:
   void SetUp() override {
     headless_reset();
-    start_up();
+    start_fresh();
   }
 
   void TearDown() override { close_history(); }

@@ -95,7 +95,7 @@ class file_faults_test : public records_test {
   // A fresh game in an emptied folder holding only the scenario's file.
   void start(const scenario& s) {
     headless_reset();
-    start_up();
+    start_fresh();
     for (const auto& entry : std::filesystem::directory_iterator(".")) std::filesystem::remove_all(entry.path());
     if (s.prepare != nullptr) s.prepare();
     if (!s.before.empty()) write_bytes(s.file, s.before);

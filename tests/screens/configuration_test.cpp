@@ -261,7 +261,7 @@ TEST_F(configuration_test, esc_ends_the_program_without_writing_even_after_chang
 
   // The input went to the ended child; start the parent afresh.
   headless_reset();
-  start_up();
+  start_fresh();
   const std::string before = "vga\r\nSOUND\r\n33\r\nkept\r\n";
   write_bytes(config_name, before);
   script({"key Space", "key Esc"});
@@ -292,7 +292,7 @@ TEST_F(configuration_test, a_settings_file_that_is_not_a_regular_file_gives_the_
   for (const odd_case& c : cases) {
     SCOPED_TRACE(c.what);
     headless_reset();
-    start_up();
+    start_fresh();
     c.make();
     script({"key Space", "key Enter"});
     run_configuration();
@@ -332,7 +332,7 @@ TEST_F(configuration_test, a_read_only_settings_file_is_read_and_kept_and_a_chan
   for (const read_only_case& c : cases) {
     SCOPED_TRACE(c.what);
     headless_reset();
-    start_up();
+    start_fresh();
     std::filesystem::remove(config_name);
     const std::string before = "vga\r\nSOUND\r\n20\r\n";
     write_bytes(config_name, before);

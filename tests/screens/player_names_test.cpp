@@ -62,7 +62,7 @@ TEST_F(player_names_test, esc_in_either_field_ends_the_program) {
   EXPECT_EXIT(enter_player_names(), testing::ExitedWithCode(0), "");
 
   headless_reset();
-  start_up();
+  start_fresh();
   script({"type Ann", "key Enter", "type Bo", "key Esc"});
   EXPECT_EXIT(enter_player_names(), testing::ExitedWithCode(0), "");
 }
@@ -107,7 +107,7 @@ TEST_F(player_names_with_history_test, y_in_either_case_shows_the_scoresheet_on_
     SCOPED_TRACE(key);
     if (std::string(key) == "key Y") {
       headless_reset();
-      start_up();
+      start_fresh();
       script({"type Ann", "key Enter", "type Bob", "key Enter"});
     }
     script({key, "key F10"});

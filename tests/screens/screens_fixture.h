@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "flow/main_flow.h"
+#include "core/game_state.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 #include "platform/machine.h"
@@ -25,7 +25,7 @@ class screens_test : public testing::Test {
  protected:
   void SetUp() override {
     headless_reset();
-    start_up();
+    start_fresh();
   }
 
   static void script(std::initializer_list<const char*> lines) {

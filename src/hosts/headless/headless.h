@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/common/script_player.h"
+
 // Back to a fresh machine: clock 0, no script, no tones played, a mouse
 // driver installed, seed 1, clock start 2000-01-01 12:00:00.
 void headless_reset();
@@ -50,11 +52,6 @@ void headless_keep_tones_for_listings();
 // end of the program.
 void headless_finish_script();
 
-struct played_tone {
-  double start;  // seconds of virtual time
-  double frequency_hz;
-  double ticks;
-};
 const std::vector<played_tone>& headless_tones();
 int headless_flash_count();  // host_flash calls so far
 // Every problem reported to the player so far, in order (`problems` writes them).

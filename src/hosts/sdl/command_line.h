@@ -1,24 +1,20 @@
-// The window host's command line. Each option is one row of a table in
-// command_line.cpp (its name, its value, its line of help and what it sets),
-// so that adding one is adding a row and a field here.
+// The window host's command line: the rows every host shares
+// (hosts/common/host_options.h) and the window's own, one table.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "core/computer_choice.h"
+#include "hosts/common/host_options.h"
 
-struct window_options {
-  std::optional<bool> full_screen;    // --fullscreen / --window; unset: as the window was left
-  int scale = 0;                      // --scale N: a window of 640N x 480N; 0: as the window was left
-  std::string directory;              // --dir: the game's folder; empty: where it was started
-  bool user_data = false;             // --user-data: the user's data folder, unless --dir names one
-  std::optional<std::uint64_t> seed;  // --seed: the random source's seed instead of the clock
-  bool sound = true;                  // --no-sound: no sound device is opened
-  bool mouse = true;                  // --no-mouse: no mouse driver is installed
-  computer_choice_table computer;     // --computer and --level: the sides the computer plays
+struct window_options : shared_options {
+  std::optional<bool> full_screen;  // --fullscreen / --window; unset: as the window was left
+  int scale = 0;                    // --scale N: a window of 640N x 480N; 0: as the window was left
+  bool user_data = false;           // --user-data: the user's data folder, unless --dir names one
+  std::string script;               // --script FILE: the game played by a script, as cannonix-headless plays it
+  bool virtual_clock = false;       // --virtual-clock: the script's time passes at once, as in cannonix-headless
+  double max_seconds = 1e300;       // --max-seconds S: the run ends (code 2) after S seconds
 };
 
 enum class command_line_action { run, help, version, usage_error };

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "console/yes_no.h"
+#include "flow/host_view.h"
 #include "hosts/sdl/gamepad_mapping.h"
 #include "platform/machine.h"
 
@@ -30,7 +30,7 @@ std::vector<open_pad> pads;
 std::vector<held_input> held;
 
 bool push(SDL_GameControllerButton button) {
-  const pad_key key = key_of_button(button, yes_no_question_waiting());
+  const pad_key key = key_of_button(button, view_waiting().what);
   return key.push && keyboard_push(key.character, key.scan_code);
 }
 

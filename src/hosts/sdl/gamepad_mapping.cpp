@@ -13,7 +13,8 @@ pad_key extended(int scan_code) { return pad_key{true, 0, scan_code}; }
 
 }  // namespace
 
-pad_key key_of_button(SDL_GameControllerButton button, bool yes_no_question) {
+pad_key key_of_button(SDL_GameControllerButton button, game_wait waiting) {
+  const bool yes_no_question = waiting == game_wait::yes_no;
   switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return extended(pc_scan::up);
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return extended(pc_scan::down);

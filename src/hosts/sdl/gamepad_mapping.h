@@ -6,14 +6,16 @@
 
 #include <SDL.h>
 
+#include "flow/host_view.h"
+
 struct pad_key {
   bool push = false;  // false: the button stands for no key
   int character = 0;
   int scan_code = 0;
 };
 
-// The key a button press stands for.
-pad_key key_of_button(SDL_GameControllerButton button, bool yes_no_question);
+// The key a button press stands for while the game waits for `waiting`.
+pad_key key_of_button(SDL_GameControllerButton button, game_wait waiting);
 
 // Whether a held button repeats its key, like a held key on the keyboard:
 // the directions and the shoulder buttons (game speed) do, the others not,

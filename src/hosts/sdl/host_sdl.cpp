@@ -18,12 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/computer_choice.h"
-#include "core/game_constants.h"
-#include "flow/main_flow.h"
+#include "flow/host_view.h"
 #include "hosts/common/frame_fit.h"
 #include "hosts/common/local_clock.h"
 #include "hosts/common/presenter.h"
+#include "hosts/common/script_player.h"
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
 #include "hosts/common/window_pointer.h"
@@ -33,6 +32,7 @@
 #include "hosts/sdl/gamepad.h"
 #include "hosts/sdl/key_translation.h"
 #include "hosts/sdl/scale_fit.h"
+#include "hosts/sdl/window_script.h"
 #include "hosts/sdl/window_settings.h"
 #include "platform/cp437_utf8.h"
 #include "platform/devices.h"
@@ -325,7 +325,17 @@ std::vector<desktop_area> usable_desktop() {
 
 // ---- events ----
 
+// While a script plays, the player's own keys, pointer and pad are left out.
+bool player_input(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+    case SDL_WINDOWEVENT: return false;
+    default: return event.type >= SDL_KEYDOWN && event.type < SDL_CLIPBOARDUPDATE;
+  }
+}
+
 void handle(const SDL_Event& event) {
+  if (window_script_playing() && player_input(event)) return;
   switch (event.type) {
     case SDL_QUIT: host_exit(0);
     case SDL_WINDOWEVENT:
@@ -386,7 +396,12 @@ bool pump_events() {
 class window_waits final : public wait_host {
  public:
   double now() override { return now_seconds(); }
-  bool pump() override { return pump_events(); }
+  // A script's commands that came due run at every wake.
+  bool pump() override {
+    const bool arrived = pump_events();
+    window_script_tick(now_seconds());
+    return arrived;
+  }
   // Sleeps on the event queue, so that input wakes it at once, to the
   // millisecond after t: one sleep a wait, and a wake a little late costs
   // the program no pace (its delays are due a fixed time after the one
@@ -421,7 +436,7 @@ bool open_window() {
   const int x = start.placed ? start.x : SDL_WINDOWPOS_CENTERED;
   const int y = start.placed ? start.y : SDL_WINDOWPOS_CENTERED;
   const Uint32 flags = SDL_WINDOW_RESIZABLE | (start.full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  sdl.window = SDL_CreateWindow(run_title(sdl.options.computer).c_str(), x, y, start.width, start.height, flags);
+  sdl.window = SDL_CreateWindow(view_run_title().c_str(), x, y, start.width, start.height, flags);
   if (sdl.window == nullptr) return false;
   sdl.windowed = start;
   sdl.windowed.full_screen = false;
@@ -443,19 +458,47 @@ bool open_window() {
 
 // ---- host.h ----
 
-double host_now() { return now_seconds(); }
+double host_now() { return window_script_now(now_seconds()); }
 
-void host_wait_until(double t) { waits.until(t); }
+void host_wait_until(double t) {
+  // On the script's virtual clock the wait takes no real time: what is due
+  // on the way runs, and the picture goes up as at any wake.
+  if (window_script_wait(t)) {
+    waits.offer_input();
+    return;
+  }
+  waits.until(t);
+}
 
-void host_wait_for_other_copy(double seconds) { host_wait_until(now_seconds() + seconds); }
+void host_wait_for_other_copy(double seconds) {
+  if (window_script_virtual_clock()) {
+    sleep_seconds(seconds);  // the other copy's time is real
+  } else {
+    host_wait_until(now_seconds() + seconds);
+  }
+}
 
-void host_input_needed() { waits.for_input(); }
+void host_input_needed() {
+  if (window_script_playing()) {
+    waits.offer_input();
+    script_input_needed();
+    return;
+  }
+  waits.for_input();
+}
 
-void host_input_offered() { waits.offer_input(); }
+void host_input_offered() {
+  waits.offer_input();
+  if (window_script_playing()) script_input_offered();
+}
 
 void host_mouse_reading() {
   waits.take_events();
-  pointer_reading(sdl.pointer);
+  if (window_script_playing()) {
+    script_mouse_reading();
+  } else {
+    pointer_reading(sdl.pointer);
+  }
 }
 
 void host_flash() {
@@ -466,6 +509,7 @@ void host_flash() {
 }
 
 void host_play_tone(double start, double frequency_hz, double ticks) {
+  if (window_script_playing()) script_note_tone(start, frequency_hz, ticks);
   if (!sdl.audio_available) return;
   // The sound system is started at the first tone, not before the first
   // picture; without a sound device the game runs silently at the same pace.
@@ -511,6 +555,7 @@ bool video_driver_unseen() {
 
 void host_report_problem(const std::string& line) {
   std::fprintf(stderr, "%s\n", line.c_str());
+  if (window_script_playing()) script_note_problem(line);
   // A box the player has to close; not where nobody could close it (a test
   // run, or a video driver without a screen).
   if (sdl.window == nullptr || video_driver_unseen() || SDL_getenv("CANNONIX_NO_DIALOGS") != nullptr) return;
@@ -519,6 +564,7 @@ void host_report_problem(const std::string& line) {
 }
 
 void host_exit(int code) {
+  window_script_finish();
   // The window is hidden first, so that it vanishes at once; the end of the
   // process then lets go of it and of the sound device, which is silenced
   // but not closed: closing waits for its buffers to play out. Nor is the
@@ -561,8 +607,14 @@ void take_command_line(int argc, char** argv) {
     case command_line_action::run: break;
   }
   sdl.options = line.options;
-  sdl.audio_available = sdl.options.sound;
-  computer_choice = sdl.options.computer;
+  // A virtual clock runs far ahead of the sound device: it stays closed.
+  sdl.audio_available = sdl.options.sound && !sdl.options.virtual_clock;
+  if (!sdl.options.computer.empty()) view_choose_computer(sdl.options.computer);
+  if (!sdl.options.level.empty()) view_choose_level(sdl.options.level);
+  // The script is read (and checked) before the folder changes, as cannonix-headless reads it.
+  if (!sdl.options.script.empty()) {
+    window_script_start(sdl.options.script, sdl.options.virtual_clock, sdl.options.max_seconds, now_seconds);
+  }
   if (!sdl.options.directory.empty()) {
     if (chdir(sdl.options.directory.c_str()) != 0) {
       std::fprintf(stderr, "cannonix: cannot enter %s: %s\n", sdl.options.directory.c_str(), std::strerror(errno));
@@ -606,6 +658,10 @@ int main(int argc, char** argv) {
   sdl.counter_start = SDL_GetPerformanceCounter();
   sdl.counter_rate = static_cast<double>(SDL_GetPerformanceFrequency());
   sdl.start_clock = read_local_clock();
+  if (sdl.options.clock) {
+    const auto& c = *sdl.options.clock;
+    sdl.start_clock = local_start_clock{c[3] * 3600.0 + c[4] * 60.0 + c[5], c[0], c[1], c[2]};
+  }
   if (!open_window()) {
     std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());
     SDL_Quit();

@@ -1,11 +1,13 @@
-// The browser host's main: the page hands over its query parameters as the
-// options the other hosts take (?seed=7 becomes --seed 7), the files are
-// already loaded from the browser's storage, and the program runs until
-// its end.
-#include <string>
+// The browser host's main: the page's query holds the options the other
+// hosts take, read with the same rows (?seed=7 is --seed 7, ?no-sound is
+// --no-sound), the files are already loaded from the browser's storage,
+// and the program runs until its end.
+#include <emscripten.h>
 
-#include "core/computer_choice.h"
-#include "flow/main_flow.h"
+#include <string>
+#include <vector>
+
+#include "flow/host_view.h"
 #include "hosts/common/host_options.h"
 #include "hosts/common/local_clock.h"
 #include "hosts/web/host_web.h"
@@ -16,57 +18,44 @@ namespace {
 void report(const std::string& text) { cx_web_report(text.c_str()); }
 
 // False with the problem shown on the page.
-bool parse_options(int argc, char** argv, web_options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    const bool has_value = i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0;
-    const std::string value = has_value ? argv[i + 1] : "";
-    if (option == "--seed") {
-      if (!parse_seed_option(value, options.seed)) {
-        report("The page option seed needs a whole number, as in ?seed=7.");
-        return false;
-      }
-      options.seed_fixed = true;
-    } else if (option == "--clock") {
-      int parts[6];
-      if (!parse_clock_option(value, parts)) {
-        report("The page option clock needs a date and time, as in ?clock=2000-01-01+12:00:00.");
-        return false;
-      }
-      options.start_clock =
-          local_start_clock{parts[3] * 3600.0 + parts[4] * 60.0 + parts[5], parts[0], parts[1], parts[2]};
-      options.clock_fixed = true;
-    } else if (option == "--computer") {
-      if (!choose_computer_players(value)) {
-        report("The page option computer needs 1, 2 or both, as in ?computer=2.");
-        return false;
-      }
-    } else if (option == "--level") {
-      if (!choose_computer_level(value)) {
-        report("The page option level needs easy, fair or sharp, as in ?level=sharp.");
-        return false;
-      }
-    } else if (option == "--no-mouse") {
-      options.mouse = false;
-      continue;
-    } else if (option == "--no-sound") {
-      options.sound = false;
-      continue;
-    } else {
-      const std::string name = option.rfind("--", 0) == 0 ? option.substr(2) : option;
-      report("The page has no option \"" + name + "\" (it knows computer, level, seed, clock, no-sound and no-mouse).");
-      return false;
+bool read_page_options(web_options& options) {
+  shared_options shared;
+  // The page has no folder of its own to name: its files live in the browser.
+  const std::vector<option_row> rows = shared_option_rows(shared, false);
+  const options_read read = read_query(rows, emscripten_run_script_string("location.search"), shared);
+  if (!read.unknown_option.empty()) {
+    std::string known;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      known += (i == 0 ? "" : i + 1 == rows.size() ? " and " : ", ") + rows[i].name;
     }
-    ++i;
+    report("The page has no option \"" + read.unknown_option + "\" (it knows " + known + ").");
+    return false;
   }
+  if (!read.ok) {
+    report("The page option " + read.problem + ".");
+    return false;
+  }
+  if (shared.seed) {
+    options.seed_fixed = true;
+    options.seed = *shared.seed;
+  }
+  if (shared.clock) {
+    const auto& c = *shared.clock;
+    options.start_clock = local_start_clock{c[3] * 3600.0 + c[4] * 60.0 + c[5], c[0], c[1], c[2]};
+    options.clock_fixed = true;
+  }
+  if (!shared.computer.empty()) view_choose_computer(shared.computer);
+  if (!shared.level.empty()) view_choose_level(shared.level);
+  options.mouse = shared.mouse;
+  options.sound = shared.sound;
   return true;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   web_options options;
-  if (!parse_options(argc, argv, options)) return 1;
+  if (!read_page_options(options)) return 1;
   if (!options.clock_fixed) options.start_clock = read_local_clock();
   web_host_start(options);
   run_program();

@@ -1,7 +1,10 @@
-// The headless host's script language: one command a line, parsed into
-// plain records that the host carries out one at a time.
+// The script language the hosts play (cannonix-headless, cannonix --script):
+// one command a line, parsed into plain records that a host's script player
+// carries out one at a time. Every command is one row of a table: its name,
+// its arguments, its line of help and the routine that reads it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -9,7 +12,7 @@ enum class script_kind {
   key,     // one key press
   type,    // key presses, one character of `text` at a time
   click,   // pointer to a cell, buttons down for `readings` pointer readings
-  wait,    // virtual time passes
+  wait,    // time passes
   screen,  // output commands: write a file ...
   text,
   colors,
@@ -30,11 +33,15 @@ struct script_command {
   int buttons = 0;
   int readings = 0;
   double seconds = 0;
-  // `after`: an output or check command that runs this many seconds of
-  // virtual time after it is reached, in the middle of the program's waits.
+  // `after`: an output or check command that runs this many seconds after
+  // it is reached, in the middle of the program's waits.
   double after_seconds = -1;  // negative: runs when reached
   std::string text;           // file name, echo text, typed or expected text in code page 437
 };
+
+// A line longer than this is refused (a `type` of a million characters still
+// fits), and a reader stops keeping a line's characters past it.
+constexpr std::size_t longest_script_line = std::size_t{1} << 20;
 
 // Input commands wait for the program to look for input; the others run as
 // soon as they are reached.
@@ -45,3 +52,6 @@ bool is_input_command(const script_command& command);
 // valid command.
 bool parse_script_line(const std::string& line, int line_number,
                        std::vector<script_command>& commands, std::string& error);
+
+// The commands with their arguments and help, one line each (for --help).
+std::string script_help_text();

@@ -1,0 +1,3 @@
+#include "core/game_waits.h"
+
+game_wait_now waiting_now;

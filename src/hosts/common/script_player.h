@@ -1,0 +1,65 @@
+// The script player the hosts share: it reads a script (from lines, a file
+// or standard input), hands its input to the machine when the program looks
+// for input, runs its outputs and checks as they are reached, and its
+// `after` commands when their time comes. The host brings the clock, the
+// game's state dump and the program's end (script_player_hooks).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct script_player_hooks {
+  double (*now)() = nullptr;                    // the host's clock, in seconds
+  void (*pass_time)(double seconds) = nullptr;  // `wait S`: the time passes before the next input
+  void (*end_program)(int code) = nullptr;      // the script is used up (when it ends the program)
+  const char* program = "cannonix-headless";    // names the program in messages
+};
+
+// Back to no script, no tones, no problems, and the given hooks.
+void script_reset(const script_player_hooks& hooks);
+
+// What the `state` command writes (kept across script_reset); without one, `state` fails.
+void script_set_state_writer(void (*writer)(std::FILE* out));
+
+// A faulty line ends the run: a message naming its line, exit code 3.
+void script_add_line(const std::string& line);
+void script_read_from_stdin();
+// A first reading checks every line, so that a faulty one stops the run
+// before the program starts. False when the file cannot be read.
+bool script_read_file(const std::string& path);
+// Whether a script was given (lines, a file or standard input).
+bool script_given();
+
+// When the program needs input and the script is used up: the program ends
+// through end_program(0), or (the default, for tests) the process aborts
+// with a message.
+void script_set_end_when_used_up(bool end_program);
+// Keep only the tones a `tones` command can still list (see headless.h).
+void script_keep_tones_for_listings();
+
+// The three moments a host hands over input, as host.h names them.
+void script_input_needed();
+void script_input_offered();
+void script_mouse_reading();
+// Runs the `after` commands due by `t` (the host calls it as its clock moves).
+void script_run_due(double t);
+// When the next `after` is due; a huge number when none waits.
+double script_next_due();
+// The commands left, outputs and checks only, as at the end of the program.
+void script_finish();
+
+struct played_tone {
+  double start;  // seconds of the host's clock
+  double frequency_hz;
+  double ticks;
+};
+void script_note_tone(double start, double frequency_hz, double ticks);
+void script_note_problem(const std::string& line);
+const std::vector<played_tone>& script_tones();
+const std::vector<std::string>& script_problems();
+
+// The output files, also for the tests.
+bool script_write_screen_png(const std::string& path);
+std::string script_text_dump();    // rows of text cells as UTF-8, one row a line
+std::string script_colors_dump();  // two hex digits a cell, foreground then background

@@ -1,0 +1,21 @@
+// cannonix-headless's command line: the rows every host shares, --help,
+// --version and --max-seconds, and the one SCRIPT.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hosts/common/host_options.h"
+
+struct headless_command_line {
+  shared_options shared;
+  double max_seconds = 3600;
+  bool help = false;
+  bool version = false;
+  std::string script;   // "-": standard input
+  std::string problem;  // empty: the line can be run (or shows help or version)
+};
+
+headless_command_line parse_headless_command_line(const std::vector<std::string>& arguments);
+
+std::string headless_usage_text();
