@@ -252,6 +252,19 @@ TEST_F(headless_host, passing_the_time_limit_ends_with_code_2) {
   EXPECT_EXIT(key_waiting(), testing::ExitedWithCode(2), "virtual time");
 }
 
+TEST_F(headless_host, a_script_line_past_the_longest_ends_the_run_naming_it) {
+  {
+    std::FILE* file = std::fopen(path("long.txt").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("key a\n", file);
+    const std::string part(1 << 16, 'x');
+    for (int i = 0; i < 48; ++i) std::fputs(part.c_str(), file);  // 3 MiB without a newline
+    std::fclose(file);
+  }
+  EXPECT_EXIT(headless_read_script_file(path("long.txt")), testing::ExitedWithCode(3),
+              "script line 2: a line is at most 1048576 characters");
+}
+
 TEST_F(headless_host, a_failed_expect_ends_with_code_1_naming_its_line) {
   locate(4, 10);
   print_text("Ready");

@@ -126,6 +126,26 @@ TEST(script_language, after_delays_one_output_or_check_command) {
   }
 }
 
+// Nested afters are refused at the second one, however many follow: the
+// line is read once, without copies of its rest (20 000 of them once took
+// gigabytes).
+TEST(script_language, nested_afters_and_overlong_lines_are_refused_at_once) {
+  std::string nested;
+  for (int i = 0; i < 100000; ++i) nested += "after 1 ";
+  EXPECT_EQ(error_of(nested + "screen x.png"), "after runs one output or check command");
+  EXPECT_EQ(error_of("type " + std::string(longest_script_line, 'x')),
+            "a line is at most " + std::to_string(longest_script_line) + " characters");
+  EXPECT_EQ(parse(std::string(longest_script_line - 5, ' ') + "key a").size(), 1u);
+}
+
+TEST(script_language, the_help_names_every_command) {
+  const std::string help = script_help_text();
+  for (const char* command : {"key", "type", "click", "hold", "wait", "screen", "text", "colors", "state", "tones",
+                              "problems", "expect", "echo", "after"}) {
+    EXPECT_NE(help.find(std::string("  ") + command + " "), std::string::npos) << command;
+  }
+}
+
 TEST(script_language, malformed_lines_are_refused) {
   for (const char* line : {"press Enter", "key", "key Enterr", "key F11", "key #256", "key 0#",
                            "click 0 1", "click 1 81", "click 31 1", "click 2", "click 2 3 8",
