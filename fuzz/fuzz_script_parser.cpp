@@ -1,6 +1,8 @@
-// The headless host's script language, line by line: a line is either
-// refused with a reason and adds nothing, or adds commands that are all
-// well formed.
+// The hosts' script language, line by line: a line is either refused with
+// a reason and adds nothing, or adds commands that are all well formed. A
+// line longer than a script line may be is always refused; long lines of
+// nested afters are reached (scripts/fuzz.sh gives this target a large
+// -max_len, and its corpus starts from one).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (error.empty() || commands.size() != before) __builtin_trap();
       continue;
     }
+    if (line.size() > longest_script_line) __builtin_trap();
     if (commands.size() > before + 1) __builtin_trap();  // one command a line at most
     for (std::size_t i = before; i < commands.size(); ++i) {
       if (commands[i].line != number || !well_formed(commands[i])) __builtin_trap();

@@ -1,7 +1,9 @@
 // The seam between the emulated machine (display, devices) and the host that
-// runs it: the SDL2 window (host_sdl.cpp) or the headless harness
-// (host_headless.cpp). Each host implements every host_ function below; the
-// game itself never calls them.
+// runs it: the SDL2 window (hosts/sdl/host_sdl.cpp), the headless harness
+// (hosts/headless/host_headless.cpp) or the browser (hosts/web/host_web.cpp).
+// Each host implements every host_ function below. The machine calls them;
+// the game calls only host_exit, to end the program (console/program_end.cpp),
+// and waits through the machine's services, never through these directly.
 #pragma once
 
 #include <cstdint>
