@@ -6,8 +6,8 @@
 #include "console/keys.h"
 #include "console/program_end.h"
 #include "core/computer_choice.h"
-#include "core/game_waits.h"
 #include "core/game_state.h"
+#include "core/game_waits.h"
 #include "platform/devices.h"
 
 bool ask_yes_no(const yes_no_question& question) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/game_state.h"
-#include "core/game_state.h"
 #include "hosts/headless/headless.h"
 
 class console_test : public testing::Test {

@@ -172,8 +172,6 @@ TEST_F(events, shift_state_is_cleared) {
 
 namespace {
 
-TEST_F(events, shut_down_ends_the_program_cleanly) {
-  EXPECT_EXIT(shut_down(), testing::ExitedWithCode(0), "");
-}
+TEST_F(events, shut_down_ends_the_program_cleanly) { EXPECT_EXIT(shut_down(), testing::ExitedWithCode(0), ""); }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "console/mouse.h"
 #include "console/yes_no.h"
-#include "core/game_waits.h"
 #include "console_fixture.h"
+#include "core/game_waits.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 

@@ -6,7 +6,6 @@
 #include "core/game_state.h"
 #include "core/numbers.h"
 #include "core/random_int.h"
-#include "core/game_state.h"
 #include "hosts/headless/headless.h"
 #include "platform/devices.h"
 #include "platform/display.h"

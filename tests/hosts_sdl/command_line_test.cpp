@@ -211,7 +211,8 @@ TEST(host_options, headless_has_its_own_rows_and_one_script) {
   EXPECT_EQ(parse_headless_command_line({"-"}).script, "-");
   EXPECT_EQ(parse_headless_command_line({}).problem, "no SCRIPT");
   EXPECT_EQ(parse_headless_command_line({"a", "b"}).problem, "only one SCRIPT");
-  EXPECT_EQ(parse_headless_command_line({"--max-seconds", "-1", "a"}).problem, "--max-seconds needs a number of seconds");
+  EXPECT_EQ(parse_headless_command_line({"--max-seconds", "-1", "a"}).problem,
+            "--max-seconds needs a number of seconds");
   EXPECT_EQ(parse_headless_command_line({"--max-seconds", "inf", "a"}).problem,
             "--max-seconds needs a number of seconds");
   EXPECT_EQ(parse_headless_command_line({"--scale", "2", "a"}).problem, "unknown option --scale");

@@ -10,7 +10,6 @@
 
 #include "console/mouse.h"
 #include "core/game_state.h"
-#include "core/game_state.h"
 #include "hosts/headless/headless.h"
 #include "platform/display.h"
 #include "platform/machine.h"

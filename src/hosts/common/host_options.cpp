@@ -92,8 +92,8 @@ std::vector<option_row> shared_option_rows(shared_options& options, bool with_fo
                     options.clock = std::array<int, 6>{parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]};
                     return true;
                   }});
-  rows.push_back(choice_row("computer", "1|2|both", "the computer plays that side (both: a demonstration)",
-                            options.computer));
+  rows.push_back(
+      choice_row("computer", "1|2|both", "the computer plays that side (both: a demonstration)", options.computer));
   rows.push_back(choice_row("level", "easy|fair|sharp", "how well the computer aims (fair)", options.level));
   rows.push_back(flag_row("no-sound", "make no sound (the game keeps its pace)", options.sound, false));
   rows.push_back(flag_row("no-mouse", "install no mouse driver", options.mouse, false));
@@ -117,8 +117,8 @@ option_row max_seconds_row(double& seconds) {
                       char* end = nullptr;
                       const double read = std::strtod(value.c_str(), &end);
                       // From a digit or a point on: strtod alone would take blanks, signs and "inf".
-                      const bool starts = !value.empty() && (std::isdigit(static_cast<unsigned char>(value[0])) != 0 ||
-                                                             value[0] == '.');
+                      const bool starts = !value.empty() &&
+                                          (std::isdigit(static_cast<unsigned char>(value[0])) != 0 || value[0] == '.');
                       if (!starts || *end != '\0' || !std::isfinite(read)) {
                         problem = "needs a number of seconds";
                         return false;

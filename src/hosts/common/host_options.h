@@ -23,7 +23,7 @@ struct option_row {
 
 // What the shared rows set.
 struct shared_options {
-  std::optional<std::uint64_t> seed;       // --seed N: the random source's seed instead of the clock
+  std::optional<std::uint64_t> seed;        // --seed N: the random source's seed instead of the clock
   std::optional<std::array<int, 6>> clock;  // --clock: year, month, day, hour, minute, second
   std::string computer;                     // --computer 1|2|both; empty: nobody
   std::string level;                        // --level easy|fair|sharp; empty: fair

@@ -19,6 +19,7 @@ struct named_key {
   int scan_code;
 };
 
+// clang-format off
 constexpr named_key named_keys[] = {
     {"Enter", 13, pc_scan::enter},     {"Esc", 27, pc_scan::escape},
     {"Tab", 9, pc_scan::tab},          {"Backspace", 8, pc_scan::backspace},
@@ -28,6 +29,7 @@ constexpr named_key named_keys[] = {
     {"End", 0, pc_scan::end},          {"PgUp", 0, pc_scan::page_up},
     {"PgDn", 0, pc_scan::page_down},   {"Ins", 0, pc_scan::insert},
     {"Del", 0, pc_scan::del}};
+// clang-format on
 
 bool same_name(const std::string& a, const char* b) {
   std::size_t i = 0;
@@ -66,8 +68,8 @@ std::vector<std::string> words_of(const std::string& text) {
 
 // A code 0..255 written as decimal digits after '#'.
 bool parse_code(const std::string& digits, int& code) {
-  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos &&
-         parse_int(digits, code) && code >= 0 && code <= 255;
+  return !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos && parse_int(digits, code) &&
+         code >= 0 && code <= 255;
 }
 
 bool parse_key(const std::string& name, script_command& command, std::string& error) {
@@ -85,8 +87,8 @@ bool parse_key(const std::string& name, script_command& command, std::string& er
     }
   }
   int code = 0;
-  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f') && parse_int(name.substr(1), code) &&
-      code >= 1 && code <= 10 && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f') && parse_int(name.substr(1), code) && code >= 1 &&
+      code <= 10 && name.find_first_not_of("0123456789", 1) == std::string::npos) {
     command.character = 0;
     command.scan_code = pc_scan::f1 + code - 1;
     return true;
@@ -105,10 +107,9 @@ bool parse_key(const std::string& name, script_command& command, std::string& er
   return false;
 }
 
-bool parse_cell(const std::string& row, const std::string& column, script_command& command,
-                std::string& error) {
-  if (!parse_int(row, command.row) || command.row < 1 || command.row > 30 ||
-      !parse_int(column, command.column) || command.column < 1 || command.column > 80) {
+bool parse_cell(const std::string& row, const std::string& column, script_command& command, std::string& error) {
+  if (!parse_int(row, command.row) || command.row < 1 || command.row > 30 || !parse_int(column, command.column) ||
+      command.column < 1 || command.column > 80) {
     error = "a cell is ROW 1..30 and COL 1..80";
     return false;
   }
@@ -219,11 +220,15 @@ struct command_row {
 };
 
 const command_row command_table[] = {
-    {"key", "KEY", "one key: a character, Enter Esc Tab Backspace Space, the arrows, Home End PgUp PgDn Ins Del, "
-                   "F1..F10, #N (code N) or 0#N (extended N)", parse_key_command},
+    {"key", "KEY",
+     "one key: a character, Enter Esc Tab Backspace Space, the arrows, Home End PgUp PgDn Ins Del, "
+     "F1..F10, #N (code N) or 0#N (extended N)",
+     parse_key_command},
     {"type", "TEXT", "the characters of TEXT, one each time the program looks for input", parse_type_command},
-    {"click", "ROW COL [BUTTONS]", "the pointer to a text cell, buttons (1 left, 2 right, 4 middle) down for one "
-                                   "reading", parse_pointer_command},
+    {"click", "ROW COL [BUTTONS]",
+     "the pointer to a text cell, buttons (1 left, 2 right, 4 middle) down for one "
+     "reading",
+     parse_pointer_command},
     {"hold", "ROW COL BUTTONS N", "the same, held for N pointer readings", parse_pointer_command},
     {"wait", "S", "S seconds pass before the next input", parse_wait_command},
     {"screen", "FILE", "the picture as a PNG file", parse_file_command<script_kind::screen>},
@@ -266,8 +271,8 @@ bool is_input_command(const script_command& command) {
          command.kind == script_kind::wait;
 }
 
-bool parse_script_line(const std::string& raw_line, int line_number,
-                       std::vector<script_command>& commands, std::string& error) {
+bool parse_script_line(const std::string& raw_line, int line_number, std::vector<script_command>& commands,
+                       std::string& error) {
   if (raw_line.size() > longest_script_line) {
     error = "a line is at most " + std::to_string(longest_script_line) + " characters";
     return false;

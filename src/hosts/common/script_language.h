@@ -50,8 +50,8 @@ bool is_input_command(const script_command& command);
 // Appends the command of one line (none for a blank line, a # comment or a
 // `type` of nothing). False with a message in `error` when the line is not a
 // valid command.
-bool parse_script_line(const std::string& line, int line_number,
-                       std::vector<script_command>& commands, std::string& error);
+bool parse_script_line(const std::string& line, int line_number, std::vector<script_command>& commands,
+                       std::string& error);
 
 // The commands with their arguments and help, one line each (for --help).
 std::string script_help_text();

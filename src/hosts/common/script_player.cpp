@@ -116,9 +116,8 @@ bool write_text_file(const std::string& path, const std::string& content) {
 std::string tones_listing() {
   std::string out;
   char line[96];
-  const std::size_t skipped = player.tones_for_listings && player.tones.size() > piped_tones_kept
-                                  ? player.tones.size() - piped_tones_kept
-                                  : 0;
+  const std::size_t skipped =
+      player.tones_for_listings && player.tones.size() > piped_tones_kept ? player.tones.size() - piped_tones_kept : 0;
   for (std::size_t i = skipped; i < player.tones.size(); ++i) {
     const played_tone& t = player.tones[i];
     std::snprintf(line, sizeof line, "%.6f %g %g\n", t.start, t.frequency_hz, t.ticks);
@@ -155,9 +154,9 @@ void run_expect(const script_command& command) {
   const std::string shown = on_screen ? screen_text(command.row, command.column, command.text.size()) : "";
   if (shown == command.text) return;
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: script line %d: expected \"%s\" at %d %d, the screen shows \"%s\"\n",
-               player.hooks.program, command.line, cp437_string_to_utf8(command.text).c_str(), command.row,
-               command.column, cp437_string_to_utf8(shown).c_str());
+  std::fprintf(stderr, "%s: script line %d: expected \"%s\" at %d %d, the screen shows \"%s\"\n", player.hooks.program,
+               command.line, cp437_string_to_utf8(command.text).c_str(), command.row, command.column,
+               cp437_string_to_utf8(shown).c_str());
   std::exit(1);
 }
 
