@@ -356,7 +356,13 @@ void script_run_due(double t) {
   }
 }
 
-double script_next_due() { return player.timed.empty() ? 1e300 : player.timed.begin()->first; }
+void script_advance(double& clock, double t) {
+  while (!player.timed.empty() && player.timed.begin()->first <= t) {
+    if (player.timed.begin()->first > clock) clock = player.timed.begin()->first;
+    script_run_due(clock);
+  }
+  clock = t;
+}
 
 void script_finish() {
   // Input can no longer reach the program; the outputs and checks still run,

@@ -44,8 +44,9 @@ void script_input_offered();
 void script_mouse_reading();
 // Runs the `after` commands due by `t` (the host calls it as its clock moves).
 void script_run_due(double t);
-// When the next `after` is due; a huge number when none waits.
-double script_next_due();
+// A virtual clock moving on to t: what is due on the way runs at its own
+// moment, the clock reading that moment while it runs.
+void script_advance(double& clock, double t);
 // The commands left, outputs and checks only, as at the end of the program.
 void script_finish();
 

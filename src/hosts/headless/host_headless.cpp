@@ -38,11 +38,7 @@ void advance_clock(double t) {
     std::fprintf(stderr, "cannonix-headless: virtual time passed %g seconds\n", host.max_seconds);
     std::exit(2);
   }
-  for (double due = script_next_due(); due <= t; due = script_next_due()) {
-    if (due > host.clock) host.clock = due;
-    script_run_due(host.clock);
-  }
-  host.clock = t;
+  script_advance(host.clock, t);
 }
 
 double clock_now() { return host.clock; }

@@ -66,12 +66,7 @@ bool window_script_wait(double t) {
   if (!window_script_virtual_clock()) return false;
   if (t <= script.clock) return true;
   if (t > script.max_seconds) past_the_limit();
-  // What is due on the way runs at its own moment, as in cannonix-headless.
-  for (double due = script_next_due(); due <= t; due = script_next_due()) {
-    if (due > script.clock) script.clock = due;
-    script_run_due(script.clock);
-  }
-  script.clock = t;
+  script_advance(script.clock, t);  // as in cannonix-headless
   return true;
 }
 
