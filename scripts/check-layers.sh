@@ -51,8 +51,10 @@ def allowed_in_test(folder, target, name):
         # as the game's own tests do.
         return target in rank or target in (layer, "hosts/common", "hosts/headless")
     if folder == "support":
-        # What the tests share: the machine, and SDL's virtual pad for the window's tests.
-        return target in ("platform", "hosts/sdl")
+        # What the tests share: the machine, SDL's virtual pad for the
+        # window's tests, and the game's compile-time constants (nothing to
+        # link), for the sweeps over the arguments the game's rules give.
+        return target in ("platform", "hosts/sdl") or name == "core/game_constants.h"
     if layer not in rank:
         return False
     return allowed(layer, target, name)

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/numbers.h"
+#include "platform/rounding.h"
 #include "support/trig_sweep.h"
 
 namespace {
