@@ -26,7 +26,7 @@ for target in "${targets[@]}"; do
   log="$build/$target.log"
   echo "== $target, $seconds s"
   # The script parser gets lines past the longest a script line may be
-  # (1 MiB), as of 100 000 nested afters; the files' parsers a few pages.
+  # (1 MiB), as of 100 000 nested afters; the other readers a few pages.
   max_len=4096
   [ "$target" = fuzz_script_parser ] && max_len=1200000
   if ! (cd "$build" && "./fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
