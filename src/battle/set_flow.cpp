@@ -10,6 +10,7 @@
 #include "core/game_constants.h"
 #include "core/game_state.h"
 #include "core/random_int.h"
+#include "core/state_digest.h"
 #include "platform/display.h"
 #include "records/history_update.h"
 
@@ -60,6 +61,7 @@ void play_set(bool& quit_program) {
 
   // A round stopped half-way counts as played.
   show_final_rating();
+  note_state_digest(0);
   if (game.round_number == rounds_in_a_set) update_histories();
   ask_to_play_again(quit_program);
 }
@@ -88,6 +90,7 @@ void play_round() {
       --game.round_number;
       game.round_over = true;
     } else if (game.round_over) {
+      note_state_digest(game.round_number);
       show_round_statistics();
     }
   } while (!game.round_over && !game.quit_set);

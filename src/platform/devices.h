@@ -17,6 +17,8 @@ void seed_random(double value);
 // The 64-bit seed the random source was last started from (the host's fixed
 // seed, or the bits of the value given). Reading it draws nothing.
 std::uint64_t random_seed();
+// Numbers drawn since the source was last seeded.
+std::uint64_t random_draws();
 std::string date_text();  // "MM-DD-YYYY"
 std::string time_text();  // "HH:MM:SS"
 

@@ -22,6 +22,7 @@
 #include "platform/file_calls.h"
 #include "platform/file_names.h"
 #include "platform/file_replace.h"
+#include "platform/journal_hooks.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ bool replace_file_at(const std::string& name, const std::string& bytes) {
     errno = error;
     return fail_step(name, step);
   }
+  journal_file_written(name, bytes);
   const bool synced = sync_folder(opened, folder);
   const int sync_error = errno;
   ::close(opened.fd);

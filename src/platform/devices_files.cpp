@@ -26,6 +26,7 @@
 #include "platform/file_calls.h"
 #include "platform/file_names.h"
 #include "platform/host.h"
+#include "platform/journal_hooks.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ int free_file_number() {
 }
 
 bool open_lines(int file, const std::string& game_name, const std::string& mode) {
+  journal_file_seen(game_name);
   const std::string name = name_on_disk(game_name);
   if (!number_is_free(file, name)) return false;
   file_kind kind;
@@ -234,6 +236,7 @@ bool open_lines(int file, const std::string& game_name, const std::string& mode)
 }
 
 bool open_records(int file, const std::string& game_name, int record_length) {
+  journal_file_seen(game_name);
   const std::string name = name_on_disk(game_name);
   if (!number_is_free(file, name)) return false;
   if (record_length < 1) return fail(name, "bad record length " + std::to_string(record_length));
@@ -431,6 +434,7 @@ bool rename_file(const std::string& game_old_name, const std::string& game_new_n
 }
 
 bool file_exists(const std::string& name) {
+  journal_file_seen(name);
   struct stat about {};
   // A name that cannot be looked up may well be there: nothing is to be
   // made afresh in its place.
@@ -442,9 +446,9 @@ bool file_is_read_only(int file) {
   return f != nullptr && f->read_only;
 }
 
-bool lock_file(int file, double seconds) {
-  open_file* f = record_file_for(file);
-  if (f == nullptr) return false;
+namespace {
+
+bool hold_file(open_file* f, double seconds) {
   // Counted in retries rather than on a clock: the host's wait may be virtual.
   const long retries = static_cast<long>(seconds / lock_retry_seconds);
   long tried = 0;
@@ -486,10 +490,22 @@ bool lock_file(int file, double seconds) {
   }
 }
 
-bool read_whole_file(int file, std::string& bytes, std::size_t largest) {
+}  // namespace
+
+bool lock_file(int file, double seconds) {
   open_file* f = record_file_for(file);
-  bytes.clear();
   if (f == nullptr) return false;
+  const std::string name = f->name;
+  std::string refused;
+  if (!journal_lock_may_try(name, refused)) return fail(name, refused);
+  const bool held = hold_file(f, seconds);
+  journal_lock_outcome(name, held);
+  return held;
+}
+
+namespace {
+
+bool read_all(open_file* f, std::string& bytes, std::size_t largest) {
   struct stat about {};
   if (file_call::fstat(f->descriptor, about, f->name) != 0) return fail_errno(f->name);
   const auto too_large = [&](std::uint64_t size) {
@@ -520,6 +536,15 @@ bool read_whole_file(int file, std::string& bytes, std::size_t largest) {
   }
   bytes.resize(got);
   return true;
+}
+
+}  // namespace
+
+bool read_whole_file(int file, std::string& bytes, std::size_t largest) {
+  open_file* f = record_file_for(file);
+  bytes.clear();
+  if (f == nullptr) return false;
+  return journal_whole_read(f->name, read_all(f, bytes, largest), bytes);
 }
 
 bool lock_missing_news() {

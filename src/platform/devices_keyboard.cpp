@@ -10,6 +10,7 @@
 #include "platform/devices.h"
 #include "platform/devices_internal.h"
 #include "platform/host.h"
+#include "platform/journal_hooks.h"
 #include "platform/machine.h"
 
 namespace {
@@ -48,11 +49,16 @@ void store_byte(int address, int value) {
   bios_area[address - area_start] = static_cast<std::uint8_t>(value & 0xFF);
 }
 
+int byte_at(int address) {
+  if (address < area_start || address >= area_start + area_size) return 0;
+  return bios_area[address - area_start];
+}
+
 // Word access by offset; whatever the program poked into head or tail, the
 // reads and writes stay inside the area (outside it reads 0, writes are lost).
 int word_at(int offset) {
-  int low = peek_byte(area_start + offset);
-  int high = peek_byte(area_start + offset + 1);
+  int low = byte_at(area_start + offset);
+  int high = byte_at(area_start + offset + 1);
   return low | high << 8;
 }
 
@@ -74,9 +80,18 @@ bool buffer_has_key() {
   if (head() == tail()) {
     break_delay_chain();
     host_input_needed();
+    journal_host_answered();
   }
   return head() != tail();
 }
+
+// Each service the program calls is one look at its input, for the journal.
+struct program_look {
+  program_look() { journal_look_begins(); }
+  ~program_look() { journal_look_ends(); }
+  program_look(const program_look&) = delete;
+  program_look& operator=(const program_look&) = delete;
+};
 
 }  // namespace
 
@@ -86,11 +101,12 @@ void keyboard_power_on() {
 }
 
 int peek_byte(int address) {
-  if (address < area_start || address >= area_start + area_size) return 0;
-  return bios_area[address - area_start];
+  program_look look;
+  return byte_at(address);
 }
 
 void poke_byte(int address, int value) {
+  program_look look;
   if (address == keyboard_head_address) ++head_writes;
   store_byte(address, value);
 }
@@ -98,6 +114,11 @@ void poke_byte(int address, int value) {
 std::uint64_t keyboard_flush_count() { return head_writes; }
 
 bool keyboard_push(int character, int scan_code) {
+  if (!journal_takes_key(character, scan_code)) return false;
+  return keyboard_store(character, scan_code);
+}
+
+bool keyboard_store(int character, int scan_code) {
   int at = tail();
   int after = next_slot(at);
   if (after == head()) return false;
@@ -106,18 +127,30 @@ bool keyboard_push(int character, int scan_code) {
   return true;
 }
 
-int keyboard_shift_state() { return peek_byte(keyboard_shift_address); }
+int keyboard_shift_state() { return byte_at(keyboard_shift_address); }
 
-void keyboard_set_shift_state(int value) { poke_byte(keyboard_shift_address, value); }
+void keyboard_set_shift_state(int value) {
+  if (journal_takes_shift(value & 0xFF)) keyboard_store_shift(value);
+}
 
-bool key_waiting() { return buffer_has_key(); }
+void keyboard_store_shift(int value) { store_byte(keyboard_shift_address, value); }
+
+bool key_waiting() {
+  program_look look;
+  return buffer_has_key();
+}
 
 bool key_offered() {
-  if (head() == tail()) host_input_offered();
+  program_look look;
+  if (head() == tail()) {
+    host_input_offered();
+    journal_host_answered();
+  }
   return head() != tail();
 }
 
 std::string read_key() {
+  program_look look;
   if (!buffer_has_key()) return std::string();
   int at = head();
   int word = word_at(at);

@@ -12,6 +12,7 @@
 #include "platform/devices.h"
 #include "platform/devices_internal.h"
 #include "platform/host.h"
+#include "platform/journal_hooks.h"
 #include "platform/machine.h"
 
 namespace {
@@ -55,8 +56,10 @@ void set_range(axis_range& range, int low, int high) {
   if (driver.x != old_x || driver.y != old_y) ++driver.program_moves;
 }
 
+bool driver_installed() { return journal_mouse_installed(host_mouse_installed()); }
+
 mouse_registers reset_driver() {
-  if (!host_mouse_installed()) return mouse_registers{};
+  if (!driver_installed()) return mouse_registers{};
   int buttons = driver.buttons;
   std::uint64_t moves = driver.program_moves;
   driver = mouse_driver_state{};
@@ -72,12 +75,13 @@ mouse_registers reset_driver() {
 void mouse_driver_power_on() { driver = mouse_driver_state{}; }
 
 std::uint32_t vector_of(int interrupt_number) {
-  if (interrupt_number == mouse_interrupt && host_mouse_installed()) return driver_entry;
+  if (interrupt_number == mouse_interrupt && driver_installed()) return driver_entry;
   return 0;
 }
 
-mouse_registers mouse_call(int function, int bx, int cx, int dx) {
-  (void)bx;
+namespace {
+
+mouse_registers driver_call(int function, int cx, int dx) {
   switch (function) {
     case 0:
       return reset_driver();
@@ -89,6 +93,7 @@ mouse_registers mouse_call(int function, int bx, int cx, int dx) {
       return mouse_registers{};
     case 3:
       host_mouse_reading();
+      journal_host_answered();
       keep_pointer_inside();
       return mouse_registers{0, driver.buttons, driver.x, driver.y};
     case 4:
@@ -108,13 +113,32 @@ mouse_registers mouse_call(int function, int bx, int cx, int dx) {
   }
 }
 
+}  // namespace
+
+// Every call is one look at the input, for the journal.
+mouse_registers mouse_call(int function, int bx, int cx, int dx) {
+  (void)bx;
+  journal_look_begins();
+  const mouse_registers result = driver_call(function, cx, dx);
+  journal_look_ends();
+  return result;
+}
+
 void mouse_driver_move(int x, int y) {
+  if (journal_takes_pointer(x, y)) mouse_driver_place(x, y);
+}
+
+void mouse_driver_place(int x, int y) {
   driver.x = x;
   driver.y = y;
   keep_pointer_inside();
 }
 
-void mouse_driver_buttons(int bits) { driver.buttons = bits & 7; }
+void mouse_driver_buttons(int bits) {
+  if (journal_takes_buttons(bits & 7)) mouse_driver_press(bits);
+}
+
+void mouse_driver_press(int bits) { driver.buttons = bits & 7; }
 
 bool mouse_driver_pointer_shown() { return driver.show_counter == 0; }
 

@@ -7,6 +7,7 @@
 
 #include "platform/devices.h"
 #include "platform/host.h"
+#include "platform/journal_hooks.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ random_state state_from_seed(std::uint64_t seed) {
 }
 
 std::uint64_t last_seed = 1;
+std::uint64_t draws = 0;
 random_state generator = state_from_seed(last_seed);
 
 std::uint64_t next_random() {
@@ -47,14 +49,19 @@ std::uint64_t next_random() {
 
 double random_real() {
   // The top 53 bits fill a double's mantissa exactly: multiples of 2^-53 below 1.
+  ++draws;
   return static_cast<double>(next_random() >> 11) * 0x1.0p-53;
 }
 
 void seed_random(double value) {
   std::uint64_t seed = 0;
   if (!host_fixed_seed(seed)) std::memcpy(&seed, &value, sizeof seed);  // the double's bits
+  seed = journal_seed(seed);
   last_seed = seed;
   generator = state_from_seed(seed);
+  draws = 0;
 }
 
 std::uint64_t random_seed() { return last_seed; }
+
+std::uint64_t random_draws() { return draws; }

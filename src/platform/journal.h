@@ -1,0 +1,112 @@
+// The journal of a run: every input the machine takes from outside (keys
+// entering the type-ahead buffer, the mouse driver's pointer and buttons)
+// and every reading of the outside world that decides what happens (the
+// clock, the date, the seed, the game's files as read), each at the point
+// where the program took it, plus the state digests the game leaves at the
+// end of its rounds and sets. A machine replaying a journal takes the same
+// inputs at the same points, so it shows the same screens, plays the same
+// tones and writes the same files whatever the pace of the replay.
+//
+// The point of an input is counted in the program's looks at its input
+// devices (each call of the keyboard's and the mouse driver's services), not
+// in time: a key that came during a delay is put into the buffer just before
+// the look that follows that delay, one that came while the program asked
+// for input just after the host's answer within that look.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class journal_kind : std::uint8_t {
+  // Inputs, put into the machine at their slot.
+  key = 1,      // a: character, b: scan code
+  pointer = 2,  // a, b: the driver's x and y as the host set them
+  buttons = 3,  // a: button bits
+  shift = 4,    // a: the shift and lock byte
+  // Readings, answered in order.
+  clock = 5,  // number: the bits of clock_seconds()
+  date = 6,   // text
+  time = 7,   // text
+  seed = 8,   // number: the seed the random source was started from
+  // Files, as read.
+  file_seen = 9,    // text: the game's name, disk_name, a: file_state, bytes
+  whole_read = 10,  // text: the file's name, a: read_outcome, bytes or the failure in disk_name
+  lock = 11,        // text: the file's name, a: 1 held, 0 refused with the failure in disk_name
+  // Checks.
+  digest = 12,  // a: set, b: round (0: the set's end), number: the hash, draws: random draws
+};
+
+// What the file under a name was at the program's first look at it.
+enum file_state : int { file_absent = 0, file_regular = 1, file_other = 2, file_read_only = 4 };
+// How a whole read under the lock came out.
+enum read_outcome : int { read_failed = 0, read_as_expected = 1, read_bytes = 2 };
+
+struct journal_event {
+  journal_kind kind = journal_kind::key;
+  // Each machine's own (its history and the steps that depend on it): two
+  // machines with different files can share one set without these.
+  bool local = false;
+  std::uint64_t slot = 0;
+  int a = 0, b = 0;
+  std::uint64_t number = 0;
+  std::uint64_t draws = 0;
+  std::string text;
+  std::string disk_name;
+  std::string bytes;
+  bool operator==(const journal_event&) const = default;
+};
+
+struct journal_header {
+  std::string game_version;
+  std::uint64_t seed = 0;  // the first seed the random source was started from
+  int year = 2000, month = 1, day = 1;
+  double start_seconds = 0;  // the time of day at the start
+  bool mouse_installed = true;
+  // The host's settings in force (the computer's sides and level ...), by name.
+  std::vector<std::pair<std::string, std::string>> settings;
+  bool operator==(const journal_header&) const = default;
+};
+
+struct replay_journal {
+  journal_header header;
+  std::vector<journal_event> events;
+  bool operator==(const replay_journal&) const = default;
+};
+
+// ---- For the hosts ----
+
+// Starts a journal of this run: the start clock, date and the mouse are
+// taken from the host now. The settings are the host's, kept as given.
+void journal_start_recording(const std::string& game_version,
+                             const std::vector<std::pair<std::string, std::string>>& settings);
+bool journal_recording();
+// What was recorded so far (the header's seed filled in once the program seeded).
+const replay_journal& journal_recorded();
+
+// Plays the journal back: from now on the host's own input is ignored and the
+// journal's comes in at its points. The start clock and date, the mouse and
+// the seed are the journal's.
+void journal_start_replay(replay_journal journal);
+bool journal_replaying();
+// Whether inputs of the journal are still to come.
+bool journal_inputs_left();
+// At the end of a replay: what the recording has that the replay never
+// reached (a digest, a reading), or "" when all of it was met.
+std::string journal_unmet();
+// Back to live input, no journal.
+void journal_stop();
+
+// A replay that no longer matches its recording calls this with a message
+// naming where (the default reports it and ends the program with code 5).
+inline constexpr int journal_divergence_exit_code = 5;
+void journal_set_divergence_handler(void (*handler)(const std::string& message));
+
+// ---- For the game ----
+
+// The digest of the shared state at the end of a round (round 1..) or of the
+// set (round 0): recorded, or checked against the recording.
+void journal_digest(int set, int round, std::uint64_t hash, std::uint64_t draws);
+// Between true and false the inputs depend on this machine's own files.
+void journal_local(bool on);
