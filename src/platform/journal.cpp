@@ -405,12 +405,12 @@ bool journal_whole_read(const std::string& name, bool ok, std::string& bytes) {
     e.local = true;
     e.text = name;
     if (!ok) {
-      e.a = read_failed;
+      e.a = whole_read_failed;
       e.disk_name = reason_of_failure(name);
     } else if (auto known = run.expected.find(name); known != run.expected.end() && known->second == bytes) {
-      e.a = read_as_expected;
+      e.a = whole_read_same;
     } else {
-      e.a = read_bytes;
+      e.a = whole_read_new;
       e.bytes = bytes;
       run.expected[name] = bytes;
     }
@@ -420,10 +420,10 @@ bool journal_whole_read(const std::string& name, bool ok, std::string& bytes) {
   const journal_event* e = next_other(journal_kind::whole_read);
   if (e == nullptr) return ok;
   switch (e->a) {
-    case read_failed:
+    case whole_read_failed:
       bytes.clear();
       return file_failure(name, e->disk_name);
-    case read_as_expected: bytes = run.expected[name]; return true;
+    case whole_read_same: bytes = run.expected[name]; return true;
     default:
       // Another copy of the program had changed it: so it is here too, for
       // whatever the program reads of it later.

@@ -41,7 +41,7 @@ enum class journal_kind : std::uint8_t {
 // What the file under a name was at the program's first look at it.
 enum file_state : int { file_absent = 0, file_regular = 1, file_other = 2, file_read_only = 4 };
 // How a whole read under the lock came out.
-enum read_outcome : int { read_failed = 0, read_as_expected = 1, read_bytes = 2 };
+enum read_outcome : int { whole_read_failed = 0, whole_read_same = 1, whole_read_new = 2 };
 
 struct journal_event {
   journal_kind kind = journal_kind::key;

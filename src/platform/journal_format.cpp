@@ -94,8 +94,8 @@ void write_event(writer& w, const journal_event& e, std::uint64_t previous_slot)
     case journal_kind::whole_read:
       w.text(e.text);
       w.byte(e.a);
-      if (e.a == read_bytes) w.blob(e.bytes);
-      if (e.a == read_failed) w.text(e.disk_name);
+      if (e.a == whole_read_new) w.blob(e.bytes);
+      if (e.a == whole_read_failed) w.text(e.disk_name);
       break;
     case journal_kind::lock:
       w.text(e.text);
@@ -220,9 +220,9 @@ bool read_event(reader& r, journal_event& e, std::uint64_t previous_slot) {
     case journal_kind::whole_read:
       e.text = r.text(longest_name);
       e.a = r.byte();
-      if (e.a > read_bytes) r.fail("a reading's outcome is unknown");
-      if (e.a == read_bytes) e.bytes = r.blob();
-      if (e.a == read_failed) e.disk_name = r.text(longest_name);
+      if (e.a > whole_read_new) r.fail("a reading's outcome is unknown");
+      if (e.a == whole_read_new) e.bytes = r.blob();
+      if (e.a == whole_read_failed) e.disk_name = r.text(longest_name);
       break;
     case journal_kind::lock:
       e.text = r.text(longest_name);
