@@ -19,6 +19,8 @@ constexpr char magic[8] = {'C', 'N', 'X', 'R', 'E', 'P', 'L', '\x1a'};
 constexpr std::size_t header_fixed = sizeof magic + 2 + 4;  // magic, version, length
 constexpr std::size_t checksum_size = 4;
 constexpr int local_flag = 0x80;
+// A key the same as the key before it (a held key's repeats): no bytes of its own.
+constexpr int again_flag = 0x40;
 constexpr std::size_t longest_name = 4096;
 constexpr std::size_t longest_text = 256;
 constexpr std::size_t most_settings = 64;
@@ -67,11 +69,14 @@ struct writer {
   }
 };
 
-void write_event(writer& w, const journal_event& e, std::uint64_t previous_slot) {
-  w.byte(static_cast<int>(e.kind) | (e.local ? local_flag : 0));
+void write_event(writer& w, const journal_event& e, std::uint64_t previous_slot, const journal_event* previous_key) {
+  const bool again = e.kind == journal_kind::key && previous_key != nullptr && previous_key->a == e.a &&
+                     previous_key->b == e.b;
+  w.byte(static_cast<int>(e.kind) | (e.local ? local_flag : 0) | (again ? again_flag : 0));
   w.number(e.slot - previous_slot);
   switch (e.kind) {
     case journal_kind::key:
+      if (again) break;
       w.byte(e.a);
       w.byte(e.b);
       break;
@@ -177,9 +182,10 @@ struct reader {
   }
 };
 
-bool read_event(reader& r, journal_event& e, std::uint64_t previous_slot) {
+bool read_event(reader& r, journal_event& e, std::uint64_t previous_slot, const journal_event* previous_key) {
   const int tag = r.byte();
-  const int kind = tag & ~local_flag;
+  const int kind = tag & ~(local_flag | again_flag);
+  const bool again = (tag & again_flag) != 0;
   if (r.failed()) return false;
   if (kind < static_cast<int>(journal_kind::key) || kind > static_cast<int>(journal_kind::digest)) {
     r.fail("an entry of unknown kind " + std::to_string(kind));
@@ -187,13 +193,17 @@ bool read_event(reader& r, journal_event& e, std::uint64_t previous_slot) {
   }
   e.kind = static_cast<journal_kind>(kind);
   e.local = (tag & local_flag) != 0;
+  if (again && (e.kind != journal_kind::key || previous_key == nullptr)) {
+    r.fail("a repeated entry with nothing to repeat");
+    return false;
+  }
   const std::uint64_t step = r.number();
   if (step > UINT64_MAX - previous_slot) r.fail("a point is out of range");
   e.slot = previous_slot + step;
   switch (e.kind) {
     case journal_kind::key:
-      e.a = r.byte();
-      e.b = r.byte();
+      e.a = again ? previous_key->a : r.byte();
+      e.b = again ? previous_key->b : r.byte();
       break;
     case journal_kind::pointer:
       e.a = static_cast<int>(r.number_up_to(0xFFFF, "a pointer's x"));
@@ -269,9 +279,11 @@ std::string encode_replay(const replay_journal& journal) {
   }
   w.number(journal.events.size());
   std::uint64_t slot = 0;
+  const journal_event* previous_key = nullptr;
   for (const journal_event& e : journal.events) {
-    write_event(w, e, slot);
+    write_event(w, e, slot, previous_key);
     slot = e.slot;
+    if (e.kind == journal_kind::key) previous_key = &e;
   }
 
   std::string out(magic, sizeof magic);
@@ -344,10 +356,16 @@ bool decode_replay(const std::string& bytes, replay_journal& journal, std::strin
   const std::size_t count = r.number_up_to(std::min((body_end - std::min(r.at, body_end)) / 2, most_events),
                                            "the number of entries");
   std::uint64_t slot = 0;
+  journal_event previous_key;
+  bool any_key = false;
   for (std::size_t i = 0; i < count && !r.failed(); ++i) {
     journal_event e;
-    if (!read_event(r, e, slot)) break;
+    if (!read_event(r, e, slot, any_key ? &previous_key : nullptr)) break;
     slot = e.slot;
+    if (e.kind == journal_kind::key) {
+      previous_key = e;
+      any_key = true;
+    }
     journal.events.push_back(std::move(e));
   }
   if (!r.failed() && r.at != body_end) r.fail("bytes after the last entry");
