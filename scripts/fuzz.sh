@@ -12,7 +12,7 @@ seconds="${1:-60}"
 bash "$root/scripts/install-deps.sh" clang-14 libclang-rt-14-dev
 
 build="$root/build-fuzz"
-targets=(fuzz_script_parser fuzz_history fuzz_settings fuzz_online_message)
+targets=(fuzz_script_parser fuzz_history fuzz_settings fuzz_online_message fuzz_replay)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCANNONIX_FUZZ=ON -DCANNONIX_SDL=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"

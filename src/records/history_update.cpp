@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "platform/display.h"
 #include "platform/extended_real.h"
+#include "platform/journal.h"
 #include "records/scoresheet.h"
 
 namespace {
@@ -135,7 +136,10 @@ void ask_for_rankings() {
   question.no_column = 63;
   if (!ask_yes_no(question)) return;
   game.rankings_shown = true;
+  // Browsing and erasing depend on this machine's own history.
+  journal_local(true);
   show_scoresheet();
+  journal_local(false);
 }
 
 }  // namespace

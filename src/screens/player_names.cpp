@@ -15,6 +15,7 @@
 #include "platform/cp437_glyphs.h"
 #include "platform/devices.h"
 #include "platform/display.h"
+#include "platform/journal.h"
 #include "records/history_file.h"
 #include "records/scoresheet.h"
 
@@ -103,7 +104,10 @@ void enter_player_names() {
 
   open_history();
   if (game.history_count > 0) {
+    // Only a machine with records asks: its keys here are its own.
+    journal_local(true);
     offer_scoresheet();
+    journal_local(false);
     close_history();
   } else {
     // Opening created the file; an empty history is not worth keeping. A file

@@ -146,6 +146,11 @@ TEST_F(journal_replay, a_recorded_set_replays_to_the_same_screens_tones_files_an
   EXPECT_TRUE(same_tones(replayed.tones, recorded.tones));
   EXPECT_EQ(journal_unmet(), "");
 
+  // The keys on the scoresheet (F10) are this machine's own; the rest are shared.
+  int local_keys = 0;
+  for (const journal_event& e : journal.events) local_keys += e.kind == journal_kind::key && e.local;
+  EXPECT_EQ(local_keys, 1);
+
   // What a set costs: the inputs, readings and digests, without the history.
   const std::size_t bytes = journal_input_bytes(journal);
   EXPECT_LT(bytes, 16u * 1024);
