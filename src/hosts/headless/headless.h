@@ -43,6 +43,10 @@ bool headless_read_script_file(const std::string& path);
 // so that a test can never pass by running out of input.
 void headless_set_end_when_script_used_up(bool end_program);
 
+// The folder the script's output files are named from when not the current
+// one (a replay runs in a scratch folder); "" after headless_reset.
+void headless_set_output_folder(const std::string& folder);
+
 // The harness keeps only the tones a `tones` command can still list: none
 // once a script read whole has no such command left, the most recent
 // 100 000 through a pipe. Without this call (the tests) every tone is kept.
