@@ -285,8 +285,7 @@ void journal_digest(int set, int round, std::uint64_t hash, std::uint64_t draws)
   const journal_event* e = next_other(journal_kind::digest);
   if (e == nullptr) return;
   if (e->a != set || e->b != round) {
-    diverge("the program came to the end " + where(set, round).substr(3) + " where the recording has " +
-            described(*e));
+    diverge("the program came to the end " + where(set, round).substr(3) + " where the recording has " + described(*e));
   } else if (e->number != hash || e->draws != draws) {
     char detail[128];
     std::snprintf(detail, sizeof detail, ": state digest %016llx after %llu random draws, recorded %016llx after %llu",
@@ -420,9 +419,7 @@ bool journal_whole_read(const std::string& name, bool ok, std::string& bytes) {
   const journal_event* e = next_other(journal_kind::whole_read);
   if (e == nullptr) return ok;
   switch (e->a) {
-    case whole_read_failed:
-      bytes.clear();
-      return file_failure(name, e->disk_name);
+    case whole_read_failed: bytes.clear(); return file_failure(name, e->disk_name);
     case whole_read_same: bytes = run.expected[name]; return true;
     default:
       // Another copy of the program had changed it: so it is here too, for

@@ -70,8 +70,8 @@ struct writer {
 };
 
 void write_event(writer& w, const journal_event& e, std::uint64_t previous_slot, const journal_event* previous_key) {
-  const bool again = e.kind == journal_kind::key && previous_key != nullptr && previous_key->a == e.a &&
-                     previous_key->b == e.b;
+  const bool again =
+      e.kind == journal_kind::key && previous_key != nullptr && previous_key->a == e.a && previous_key->b == e.b;
   w.byte(static_cast<int>(e.kind) | (e.local ? local_flag : 0) | (again ? again_flag : 0));
   w.number(e.slot - previous_slot);
   switch (e.kind) {
@@ -353,8 +353,8 @@ bool decode_replay(const std::string& bytes, replay_journal& journal, std::strin
     h.settings.emplace_back(std::move(name), std::move(value));
   }
   // Every entry takes at least two bytes: a count beyond that is a lie.
-  const std::size_t count = r.number_up_to(std::min((body_end - std::min(r.at, body_end)) / 2, most_events),
-                                           "the number of entries");
+  const std::size_t count =
+      r.number_up_to(std::min((body_end - std::min(r.at, body_end)) / 2, most_events), "the number of entries");
   std::uint64_t slot = 0;
   journal_event previous_key;
   bool any_key = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -214,6 +215,12 @@ TEST(byte_packing, unpacks_to_what_it_packed) {
   EXPECT_LT(pack_bytes(std::string(100000, 'x')).size(), 2000u);
 }
 
+std::string raw(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
 TEST(byte_packing, refuses_what_does_not_make_exactly_the_size) {
   const std::string packed = pack_bytes("abcabcabcabc");
   std::string back = "stale";
@@ -221,13 +228,13 @@ TEST(byte_packing, refuses_what_does_not_make_exactly_the_size) {
     std::string packed;
     std::size_t size;
   } cases[] = {
-      {packed, 11},                         // more than told
-      {packed, 13},                         // fewer
-      {packed.substr(0, 2), 12},            // cut in a literal run
-      {std::string("\x80\x01", 2), 3},      // a copy before anything was made
-      {std::string("\x00" "a\x80", 3), 4},  // a copy without its distance
-      {std::string("\x00" "a\x80\x00", 4), 4},  // distance 0
-      {std::string("\x00" "a\x80\xff\xff\xff\xff", 7), 4},  // a distance that never ends
+      {packed, 11},                                         // more than told
+      {packed, 13},                                         // fewer
+      {packed.substr(0, 2), 12},                            // cut in a literal run
+      {raw({0x80, 0x01}), 3},                               // a copy before anything was made
+      {raw({0x00, 'a', 0x80}), 4},                          // a copy without its distance
+      {raw({0x00, 'a', 0x80, 0x00}), 4},                    // distance 0
+      {raw({0x00, 'a', 0x80, 0xFF, 0xFF, 0xFF, 0xFF}), 4},  // a distance that never ends
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(unpack_bytes(c.packed, c.size, back));

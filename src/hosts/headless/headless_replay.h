@@ -22,5 +22,4 @@ void record_run_into(const std::string& path, const std::string& game_version, c
 // scratch folder removed at the end while the script's files go to the
 // current folder. The settings it was recorded with come back through
 // `settings`. False with the message when the file or the folder cannot be used.
-bool replay_run_from(const std::string& path, const std::string& folder, host_settings& settings,
-                     std::string& message);
+bool replay_run_from(const std::string& path, const std::string& folder, host_settings& settings, std::string& message);
