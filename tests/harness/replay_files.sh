@@ -64,5 +64,6 @@ check 4 "cut.cxr: truncated: $((size - 1)) of its $size bytes" --replay "$work/c
 check 4 "flipped.cxr: corrupt: its checksum does not match its bytes" --replay "$work/flipped.cxr" "$work/script"
 check 4 "newer.cxr: made by a newer Cannonix: replay format 9, this one reads up to 1" --replay "$work/newer.cxr" "$work/script"
 check 4 "$work/own: a replay needs an empty folder" --replay "$work/set.cxr" --dir "$work/own" "$work/script"
+check 3 "$work/no/such/folder.cxr: cannot be written" --record "$work/no/such/folder.cxr" "$work/script"
 check 3 "--record and --replay do not go together" --record "$work/x.cxr" --replay "$work/set.cxr" "$work/script"
 echo "replay files: pass"

@@ -42,10 +42,14 @@ void remove_scratch_folder() {
 
 }  // namespace
 
-void record_run_into(const std::string& path, const std::string& game_version, const host_settings& settings) {
+bool record_run_into(const std::string& path, const std::string& game_version, const host_settings& settings,
+                     std::string& message) {
   record_path = absolute(path);
+  // Made now, so that a run is not played for a file that cannot be kept.
+  if (!write_replay_file(record_path, replay_journal{}, message)) return false;
   journal_start_recording(game_version, settings);
   std::atexit(write_recording);
+  return true;
 }
 
 bool replay_run_from(const std::string& path, const std::string& folder, host_settings& settings,

@@ -13,8 +13,10 @@ inline constexpr int replay_unusable_exit_code = 4;
 using host_settings = std::vector<std::pair<std::string, std::string>>;
 
 // Journals this run; the file (named from the current folder) is written
-// when the program ends, whatever its exit code.
-void record_run_into(const std::string& path, const std::string& game_version, const host_settings& settings);
+// when the program ends, whatever its exit code. False with the message
+// when the file cannot be made.
+bool record_run_into(const std::string& path, const std::string& game_version, const host_settings& settings,
+                     std::string& message);
 
 // Reads the replay at `path` (named from the current folder) and plays it
 // back from the program's start. The game's files are the recording's,
