@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# --record and --replay through the whole program: a demonstration set over
-# a history on disk replays in an empty folder to the same screen, state and
+# --record and --replay through the whole program: a set over a history on
+# disk replays in an empty folder to the same screen, state and
 # files, never touching the player's own; a replay with no folder leaves
 # the one it starts in as it was; unusable replay files get their messages.
 # Usage: bash replay_files.sh <path of cannonix-headless>
@@ -16,15 +16,27 @@ printf '12\r\n0\r\n70\r\n' > "$work/own/Cannonix.CFG"
 mkdir "$work/pristine"
 cp "$work/own/Cannonix.Dat" "$work/own/Cannonix.CFG" "$work/elsewhere/"
 cp "$work/own/Cannonix.Dat" "$work/own/Cannonix.CFG" "$work/pristine/"
-printf 'key Space\nkey Enter\ntext end.txt\nstate end.state\n' > "$work/script"
+# Two people, ten rounds the opener loses at once (angle 10, speed 100),
+# the rankings, and no other set.
+{
+  printf 'key Space\nkey Enter\ntype Alice\nkey Enter\ntype Bob\nkey Enter\nkey n\n'
+  for round in 1 2 3 4 5 6 7 8 9 10; do
+    for i in $(seq 65); do echo "key Left"; done
+    echo "key Down"
+    for i in $(seq 200); do echo "key Left"; done
+    echo "key Enter"
+    [ "$round" -lt 10 ] && echo "key y"
+  done
+  printf 'key y\nkey F10\nkey n\ntext end.txt\nstate end.state\n'
+} > "$work/script"
 
-(cd "$work/own" && "$game" --seed 4 --computer both --record ../set.cxr ../script) > "$work/out" 2>&1 ||
+(cd "$work/own" && "$game" --seed 4 --record ../set.cxr ../script) > "$work/out" 2>&1 ||
   { cat "$work/out"; fail "recording: exit code $?"; }
 [ -s "$work/set.cxr" ] || fail "no replay written"
 cmp -s "$work/own/Cannonix.Dat" "$work/pristine/Cannonix.Dat" && fail "the set did not change the history"
 
-# No --computer given: the replay's settings are the recording's.
-"$game" --replay "$work/set.cxr" --dir "$work/replayed" "$work/script" > "$work/out" 2>&1 ||
+# A --computer given is overruled: the replay's settings are the recording's.
+"$game" --computer both --replay "$work/set.cxr" --dir "$work/replayed" "$work/script" > "$work/out" 2>&1 ||
   { cat "$work/out"; fail "replay: exit code $?"; }
 for file in end.txt end.state Cannonix.Dat Cannonix.CFG; do
   cmp -s "$work/own/$file" "$work/replayed/$file" || fail "the replay's $file differs"
