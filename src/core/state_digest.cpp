@@ -1,6 +1,6 @@
 #include "core/state_digest.h"
 
-#include <bit>
+#include <cstring>
 #include <string>
 
 #include "core/game_state.h"
@@ -54,7 +54,9 @@ std::uint64_t shared_state_digest() {
   d.players(game.gun_y);
   for (int x = 1; x < static_cast<int>(game.terrain.size()); ++x) d.number(game.terrain[x]);
   d.number(game.wind);
-  d.number(std::bit_cast<std::uint32_t>(game.moon_shadow_offset));
+  std::uint32_t moon = 0;
+  std::memcpy(&moon, &game.moon_shadow_offset, sizeof moon);
+  d.number(moon);
   d.number(static_cast<std::int64_t>(random_draws()));
   return d.h;
 }

@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -345,10 +345,10 @@ bool journal_takes_buttons(int bits) { return takes_value(journal_kind::buttons,
 bool journal_takes_shift(int value) { return takes_value(journal_kind::shift, value, 0); }
 
 double journal_clock(double live) {
-  if (recording()) note(journal_kind::clock).number = std::bit_cast<std::uint64_t>(live);
+  if (recording()) note(journal_kind::clock).number = bits_of(live);
   if (!replaying()) return live;
   const journal_event* e = next_other(journal_kind::clock);
-  return e != nullptr ? std::bit_cast<double>(e->number) : live;
+  return e != nullptr ? double_of(e->number) : live;
 }
 
 namespace {

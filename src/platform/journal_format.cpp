@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -270,7 +269,7 @@ std::string encode_replay(const replay_journal& journal) {
   w.number(static_cast<std::uint32_t>(h.year));
   w.number(static_cast<std::uint32_t>(h.month));
   w.number(static_cast<std::uint32_t>(h.day));
-  w.fixed(std::bit_cast<std::uint64_t>(h.start_seconds), 8);
+  w.fixed(bits_of(h.start_seconds), 8);
   w.byte(h.mouse_installed ? 1 : 0);
   w.number(h.settings.size());
   for (const auto& [name, value] : h.settings) {
@@ -341,7 +340,7 @@ bool decode_replay(const std::string& bytes, replay_journal& journal, std::strin
   h.month = static_cast<int>(r.number_up_to(12, "the month"));
   h.day = static_cast<int>(r.number_up_to(31, "the day"));
   if (!r.failed() && (h.year < 1 || h.month < 1 || h.day < 1)) r.fail("the date is out of range");
-  h.start_seconds = std::bit_cast<double>(r.fixed(8));
+  h.start_seconds = double_of(r.fixed(8));
   if (!r.failed() && !(h.start_seconds >= 0 && h.start_seconds < 86400)) r.fail("the time of day is out of range");
   const int flags = r.byte();
   if (flags > 1) r.fail("unknown flags");

@@ -93,6 +93,11 @@ bool host_fixed_seed(std::uint64_t& seed) {
 bool host_mouse_installed() { return host.mouse_installed; }
 
 void host_exit(int code) {
+  // A replay whose program ended before the recording's did says what it missed.
+  if (code == 0 && journal_replaying() && !journal_unmet().empty()) {
+    host_report_problem("replay: " + journal_unmet());
+    code = journal_divergence_exit_code;
+  }
   if (!host.finishing) {
     host.finishing = true;
     script_finish();
