@@ -216,8 +216,14 @@ TEST(host_options, headless_has_its_own_rows_and_one_script) {
   EXPECT_EQ(parse_headless_command_line({"--max-seconds", "inf", "a"}).problem,
             "--max-seconds needs a number of seconds");
   EXPECT_EQ(parse_headless_command_line({"--scale", "2", "a"}).problem, "unknown option --scale");
+  const headless_command_line recorded = parse_headless_command_line({"--record=set.cxr", "a"});
+  EXPECT_EQ(recorded.record_file, "set.cxr");
+  EXPECT_EQ(parse_headless_command_line({"--replay", "set.cxr", "a"}).replay_file, "set.cxr");
+  EXPECT_EQ(parse_headless_command_line({"--record", "x.cxr", "--replay", "set.cxr", "a"}).problem,
+            "--record and --replay do not go together");
   const std::string usage = headless_usage_text();
-  for (const char* line : {"  --seed N", "  --level easy|fair|sharp", "  --max-seconds S", "  after S COMMAND"}) {
+  for (const char* line : {"  --seed N", "  --level easy|fair|sharp", "  --max-seconds S", "  --record FILE", "  --replay FILE",
+                           "  after S COMMAND"}) {
     EXPECT_NE(usage.find(line), std::string::npos) << line;
   }
 }

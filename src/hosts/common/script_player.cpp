@@ -11,6 +11,8 @@
 #include "hosts/common/script_language.h"
 #include "platform/cp437_utf8.h"
 #include "platform/devices.h"
+#include "platform/host.h"
+#include "platform/journal.h"
 #include "platform/machine.h"
 #include "platform/pc_scan_codes.h"
 
@@ -43,6 +45,8 @@ struct script_player {
   std::size_t typed = 0;  // characters of the `type` command in front already handed over
   scripted_buttons buttons;
   std::multimap<double, script_command> timed;  // `after` commands by the time they are due
+  std::string output_folder;                    // for the script's files; "" for the current one
+  bool replay_click_acted = false;              // a replay's click command stands for two looks
 };
 
 script_player player;
@@ -160,6 +164,13 @@ void run_expect(const script_command& command) {
   std::exit(1);
 }
 
+// A replay runs in a scratch folder: the files the script writes go where
+// they would have gone.
+std::string output_path(const std::string& name) {
+  if (player.output_folder.empty() || name.empty() || name[0] == '/') return name;
+  return player.output_folder + "/" + name;
+}
+
 // Output and check commands; every file is closed before the next command.
 void run_output(const script_command& command) {
   if (command.after_seconds >= 0) {
@@ -169,16 +180,17 @@ void run_output(const script_command& command) {
     return;
   }
   bool written = true;
+  const std::string path = output_path(command.text);
   switch (command.kind) {
-    case script_kind::screen: written = script_write_screen_png(command.text); break;
-    case script_kind::text: written = write_text_file(command.text, script_text_dump()); break;
-    case script_kind::colors: written = write_text_file(command.text, script_colors_dump()); break;
-    case script_kind::state: written = write_state_file(command.text); break;
+    case script_kind::screen: written = script_write_screen_png(path); break;
+    case script_kind::text: written = write_text_file(path, script_text_dump()); break;
+    case script_kind::colors: written = write_text_file(path, script_colors_dump()); break;
+    case script_kind::state: written = write_state_file(path); break;
     case script_kind::tones:
       --player.tone_listings_left;
-      written = write_text_file(command.text, tones_listing());
+      written = write_text_file(path, tones_listing());
       break;
-    case script_kind::problems: written = write_text_file(command.text, problems_listing()); break;
+    case script_kind::problems: written = write_text_file(path, problems_listing()); break;
     case script_kind::expect: run_expect(command); break;
     case script_kind::echo:
       std::fputs(command.text.c_str(), stdout);
@@ -231,6 +243,42 @@ void type_next_character(const script_command& command) {
   keyboard_push(character, scan_code_of_character(character));
 }
 
+// In a replay the journal hands the input over. The script's checks run at
+// the same moments as in the recording: each of its input commands stands
+// for one moment the program looks for input, and delivers nothing.
+void replay_step() {
+  // The program acted on a click before it looked again, as it did when recorded.
+  if (player.replay_click_acted) {
+    player.replay_click_acted = false;
+    return;
+  }
+  for (script_command* command = next_command(); command != nullptr; command = next_command()) {
+    if (command->kind == script_kind::type) {
+      if (++player.typed == command->text.size()) {
+        player.typed = 0;
+        player.script.pop_front();
+      }
+      return;
+    }
+    const script_command current = *command;
+    player.script.pop_front();
+    if (!is_input_command(current)) {
+      run_output(current);
+      continue;
+    }
+    if (current.kind == script_kind::wait && player.hooks.pass_time != nullptr) player.hooks.pass_time(current.seconds);
+    player.replay_click_acted = current.kind == script_kind::click;
+    return;
+  }
+  if (journal_inputs_left()) return;
+  const std::string unmet = journal_unmet();
+  if (!unmet.empty()) {
+    host_report_problem("replay: " + unmet);
+    host_exit(journal_divergence_exit_code);
+  }
+  script_used_up();
+}
+
 }  // namespace
 
 void script_reset(const script_player_hooks& hooks) {
@@ -273,10 +321,22 @@ void script_set_end_when_used_up(bool end_program) { player.end_when_used_up = e
 
 void script_keep_tones_for_listings() { player.tones_for_listings = true; }
 
+void script_set_output_folder(const std::string& folder) { player.output_folder = folder; }
+
+int script_exit_code(int code) {
+  // A replay whose program ended before the recording's did says what it missed.
+  if (code == 0 && journal_replaying() && !journal_unmet().empty()) {
+    host_report_problem("replay: " + journal_unmet());
+    return journal_divergence_exit_code;
+  }
+  return code;
+}
+
 void script_input_needed() {
   // An `after` whose time has come without the clock moving on (after 0)
   // runs now, before the next input changes the screen.
   script_run_due(now());
+  if (journal_replaying()) return replay_step();
   if (player.buttons.active) {
     if (player.buttons.seen) {
       // A reading saw the buttons: let the program act on them before the
@@ -317,7 +377,7 @@ void script_input_needed() {
 void script_input_offered() {
   // Only a key of what is queued already: reading standard input here would
   // stall a program that plays on by itself.
-  if (player.script.empty()) return;
+  if (player.script.empty() || journal_replaying()) return;
   script_command& command = player.script.front();
   if (command.kind == script_kind::type) {
     type_next_character(command);
@@ -328,6 +388,7 @@ void script_input_offered() {
 }
 
 void script_mouse_reading() {
+  if (journal_replaying()) return;
   if (player.buttons.active) {
     if (player.buttons.remaining > 0) {
       --player.buttons.remaining;

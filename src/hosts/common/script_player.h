@@ -37,6 +37,16 @@ bool script_given();
 void script_set_end_when_used_up(bool end_program);
 // Keep only the tones a `tones` command can still list (see headless.h).
 void script_keep_tones_for_listings();
+// The folder the script's output files are named from when not the current
+// one (a replay runs in a scratch folder); "" after script_reset.
+void script_set_output_folder(const std::string& folder);
+
+// In a replay (platform/journal.h) the journal hands the input over and the
+// script's input commands only mark the moments the program looked for it;
+// its checks run at those moments. The code a host ends the program with:
+// a replay whose program ended (code 0) before its recording's did is told
+// as a problem and ends with the journal's divergence code.
+int script_exit_code(int code);
 
 // The three moments a host hands over input, as host.h names them.
 void script_input_needed();

@@ -13,6 +13,16 @@ std::vector<option_row> headless_rows(headless_command_line& line) {
   };
   for (option_row& row : shared_option_rows(line.shared)) rows.push_back(std::move(row));
   rows.push_back(max_seconds_row(line.max_seconds));
+  rows.push_back({"record", "FILE", "keep the run's replay in FILE, written when the program ends",
+                  [&line](const std::string& value, std::string&) {
+                    line.record_file = value;
+                    return true;
+                  }});
+  rows.push_back({"replay", "FILE", "play FILE back instead of taking input, with its settings and files",
+                  [&line](const std::string& value, std::string&) {
+                    line.replay_file = value;
+                    return true;
+                  }});
   return rows;
 }
 
@@ -29,6 +39,8 @@ headless_command_line parse_headless_command_line(const std::vector<std::string>
     line.problem = "no SCRIPT";
   } else if (read.operands.size() > 1) {
     line.problem = "only one SCRIPT";
+  } else if (!line.record_file.empty() && !line.replay_file.empty()) {
+    line.problem = "--record and --replay do not go together";
   } else {
     line.script = read.operands[0];
   }

@@ -1,5 +1,5 @@
 // cannonix-headless's command line: the rows every host shares, --help,
-// --version and --max-seconds, and the one SCRIPT.
+// --version, --max-seconds, --record and --replay, and the one SCRIPT.
 #pragma once
 
 #include <string>
@@ -10,6 +10,8 @@
 struct headless_command_line {
   shared_options shared;
   double max_seconds = 3600;
+  std::string record_file;  // --record FILE: the run's replay kept there
+  std::string replay_file;  // --replay FILE: played back instead of taking input
   bool help = false;
   bool version = false;
   std::string script;   // "-": standard input

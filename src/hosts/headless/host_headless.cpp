@@ -93,11 +93,7 @@ bool host_fixed_seed(std::uint64_t& seed) {
 bool host_mouse_installed() { return host.mouse_installed; }
 
 void host_exit(int code) {
-  // A replay whose program ended before the recording's did says what it missed.
-  if (code == 0 && journal_replaying() && !journal_unmet().empty()) {
-    host_report_problem("replay: " + journal_unmet());
-    code = journal_divergence_exit_code;
-  }
+  code = script_exit_code(code);
   if (!host.finishing) {
     host.finishing = true;
     script_finish();
@@ -148,6 +144,8 @@ void headless_read_script_from_stdin() { script_read_from_stdin(); }
 bool headless_read_script_file(const std::string& path) { return script_read_file(path); }
 
 void headless_set_end_when_script_used_up(bool end_program) { script_set_end_when_used_up(end_program); }
+
+void headless_set_output_folder(const std::string& folder) { script_set_output_folder(folder); }
 
 void headless_keep_tones_for_listings() { script_keep_tones_for_listings(); }
 

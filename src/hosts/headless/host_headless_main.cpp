@@ -11,6 +11,7 @@
 #include "flow/host_view.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/headless_options.h"
+#include "hosts/headless/headless_replay.h"
 
 namespace {
 
@@ -19,6 +20,16 @@ constexpr int usage_error_code = 3;
 [[noreturn]] void usage(const std::string& problem) {
   std::fprintf(stderr, "cannonix-headless: %s\n%s", problem.c_str(), headless_usage_text().c_str());
   std::exit(usage_error_code);
+}
+
+// The computer's sides and level as a replay must have them again.
+bool apply_recorded_settings(const host_settings& settings) {
+  for (const auto& [name, value] : settings) {
+    if (value.empty()) continue;
+    if (name == "computer" && !view_choose_computer(value)) return false;
+    if (name == "level" && !view_choose_level(value)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -43,8 +54,11 @@ int main(int argc, char** argv) {
     const auto& c = *shared.clock;
     headless_set_start_clock(c[0], c[1], c[2], c[3], c[4], c[5]);
   }
-  if (!shared.computer.empty()) view_choose_computer(shared.computer);
-  if (!shared.level.empty()) view_choose_level(shared.level);
+  // A replay plays with the sides and level it was recorded with, whatever the line says.
+  if (line.replay_file.empty()) {
+    if (!shared.computer.empty()) view_choose_computer(shared.computer);
+    if (!shared.level.empty()) view_choose_level(shared.level);
+  }
   // --no-sound changes nothing here: nothing sounds, and `tones` lists what would.
   headless_set_mouse_installed(shared.mouse);
   headless_set_max_seconds(line.max_seconds);
@@ -56,8 +70,25 @@ int main(int argc, char** argv) {
   } else if (!headless_read_script_file(line.script)) {
     usage("cannot read " + line.script);
   }
-  if (!shared.directory.empty() && chdir(shared.directory.c_str()) != 0) {
-    usage("cannot enter " + shared.directory + ": " + std::strerror(errno));
+  host_settings settings{{"computer", shared.computer}, {"level", shared.level}};
+  std::string message;
+  if (!line.replay_file.empty()) {
+    // The recording's settings, its files and its input; the script only looks on.
+    if (!replay_run_from(line.replay_file, shared.directory, settings, message)) {
+      std::fprintf(stderr, "cannonix-headless: %s\n", message.c_str());
+      return replay_unusable_exit_code;
+    }
+    if (!apply_recorded_settings(settings)) {
+      std::fprintf(stderr, "cannonix-headless: %s: settings this program cannot take\n", line.replay_file.c_str());
+      return replay_unusable_exit_code;
+    }
+  } else {
+    if (!line.record_file.empty() && !record_run_into(line.record_file, CANNONIX_VERSION, settings, message)) {
+      usage(message);
+    }
+    if (!shared.directory.empty() && chdir(shared.directory.c_str()) != 0) {
+      usage("cannot enter " + shared.directory + ": " + std::strerror(errno));
+    }
   }
 
   headless_set_state_writer(view_write_state);
