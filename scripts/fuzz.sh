@@ -25,10 +25,17 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   log="$build/$target.log"
   echo "== $target, $seconds s"
-  # The script parser gets lines past the longest a script line may be
-  # (1 MiB), as of 100 000 nested afters; the other readers a few pages.
-  max_len=4096
-  [ "$target" = fuzz_script_parser ] && max_len=1200000
+  # Each reader gets inputs past its own bound: the script parser lines past
+  # the longest a script line may be (1 MiB, as of 100 000 nested afters),
+  # the settings lines well past the 255 characters kept, the online reader
+  # messages past the largest envelope (4170 bytes), a replay whole sets.
+  case "$target" in
+    fuzz_script_parser) max_len=1200000 ;;
+    fuzz_settings) max_len=65536 ;;
+    fuzz_online_message) max_len=8192 ;;
+    fuzz_replay) max_len=65536 ;;
+    *) max_len=4096 ;;
+  esac
   if ! (cd "$build" && "./fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
         "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1); then
     status=1
