@@ -26,6 +26,7 @@ export XDG_CONFIG_HOME="$work/config"
 display=":$(( 300 + RANDOM % 500 ))"
 cleanup() {
   [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null
+  [ -n "${reader_pid:-}" ] && kill "$reader_pid" 2>/dev/null
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -35,7 +36,13 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 export DISPLAY="$display"
 
 printf 'EGA\r\nSOUND\r\n99\r\n' > "$work/Cannonix.CFG"
-(cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw" exec "$game") & game_pid=$!
+# The window closes its idle sound device and opens it again for the next
+# cue, and the disk driver starts its file afresh at every opening: it
+# writes into a pipe instead, whose reader keeps every opening's samples.
+mkfifo "$work/sound.fifo"
+: > "$work/sound.raw"
+(while [ ! -e "$work/stop" ]; do cat "$work/sound.fifo" >> "$work/sound.raw"; done) & reader_pid=$!
+(cd "$work" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.fifo" exec "$game") & game_pid=$!
 window=""
 for _ in $(seq 100); do
   window=$(xdotool search --name '^Cannonix$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
@@ -51,6 +58,10 @@ xdotool type --delay 30 Alice; step Return 0.2
 xdotool type --delay 30 Bob; step Return 1.5   # the battle opens with the rising cue
 step Return 3          # one shot: the launch sound, the flight, the impact
 kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null || true; game_pid=""
+# The reader waits for the next opening: one empty one lets it see the end.
+touch "$work/stop"
+timeout 2 sh -c ': > "$1"' sh "$work/sound.fifo" || true
+kill "$reader_pid" 2>/dev/null; wait "$reader_pid" 2>/dev/null || true; reader_pid=""
 
 python3 - "$work/sound.raw" <<'EOF'
 import struct, sys
