@@ -67,9 +67,9 @@ mergeInto(LibraryManager.library, {
       CxWeb.channel = new MessageChannel();
       CxWeb.channel.port1.onmessage = CxWeb.onMessage;
       addOnPreRun(CxWeb.loadFiles);
-      // The browser's storage is opened while the program itself still
-      // loads, so that the first picture does not wait for both in turn.
-      if (typeof indexedDB !== 'undefined') CxWeb.withStore(function() {});
+      // The stored files are read while the program itself still loads, so
+      // that the first picture does not wait for both in turn.
+      CxWeb.readEarly();
       // Closing the history file lets its lock go, as on the desktop.
       var close = FS.close;
       FS.close = function(stream) {
@@ -93,7 +93,10 @@ mergeInto(LibraryManager.library, {
       // The page hands over its canvases in Module before this script runs.
       CxWeb.picture = Module['pictureCanvas'];
       CxWeb.pointerLayer = Module['pointerCanvas'];
-      CxWeb.pictureContext = CxWeb.picture.getContext('2d', {alpha: false});
+      // Desynchronized: the canvas hands its frames to the display itself,
+      // with no frame of the whole page each time (a cursor's blink costs
+      // the page's compositor nothing).
+      CxWeb.pictureContext = CxWeb.picture.getContext('2d', {alpha: false, desynchronized: true});
       CxWeb.pointerContext = CxWeb.pointerLayer.getContext('2d');
       CxWeb.pointerLayer.style.opacity = '0';  // until a pointer is shown on it
       window.addEventListener('keydown', CxWeb.onKeyDown, true);
@@ -363,28 +366,48 @@ mergeInto(LibraryManager.library, {
     // stores what changed since the last one in one transaction: all of it
     // or, when the browser refuses (a full storage, a deadline passed),
     // nothing, and the player is told.
+    filesRead: null,  // what readEarly found: [allowed, error, entries], or a call waiting for it
+
+    readEarly: function() {
+      CxWeb.oneTabOnly(function(allowed) {
+        var found = function(error, entries) {
+          var waiting = CxWeb.filesRead;
+          CxWeb.filesRead = [allowed, error, entries];
+          if (typeof waiting === 'function') waiting();
+        };
+        if (allowed) CxWeb.readStore(found);
+        else found(null, null);
+      });
+    },
+
     loadFiles: function() {
       FS.mkdir(CxWeb.folder);
       FS.mount(CxWeb.folderType(), {}, CxWeb.folder);
       FS.chdir(CxWeb.folder);
+      var take = function() {
+        var allowed = CxWeb.filesRead[0], error = CxWeb.filesRead[1], entries = CxWeb.filesRead[2];
+        if (!allowed) return false;  // the game does not start
+        if (error) {
+          CxWeb.report('This browser keeps no files for the page (' + CxWeb.reason(error) +
+                       '): the players\' history lasts until the tab is closed.', 'files');
+        } else {
+          Object.keys(entries).forEach(function(path) {
+            FS.writeFile(path, entries[path]);
+            CxWeb.stored[path] = entries[path];
+          });
+          CxWeb.filesReady = true;
+          CxWeb.listenForNews();
+        }
+        return true;
+      };
+      if (Array.isArray(CxWeb.filesRead)) {
+        if (!take()) addRunDependency('cannonix-files');
+        return;
+      }
       addRunDependency('cannonix-files');
-      CxWeb.oneTabOnly(function(allowed) {
-        if (!allowed) return;  // the game does not start
-        CxWeb.readStore(function(error, entries) {
-          if (error) {
-            CxWeb.report('This browser keeps no files for the page (' + CxWeb.reason(error) +
-                         '): the players\' history lasts until the tab is closed.', 'files');
-          } else {
-            Object.keys(entries).forEach(function(path) {
-              FS.writeFile(path, entries[path]);
-              CxWeb.stored[path] = entries[path];
-            });
-            CxWeb.filesReady = true;
-            CxWeb.listenForNews();
-          }
-          removeRunDependency('cannonix-files');
-        });
-      });
+      CxWeb.filesRead = function() {
+        if (take()) removeRunDependency('cannonix-files');
+      };
     },
 
     // The folder's kind: the memory's, with an fsync of the game waiting for
