@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "flow/host_view.h"
-#include "hosts/sdl/gamepad_mapping.h"
 #include "platform/machine.h"
 
 namespace {
@@ -19,29 +18,21 @@ struct open_pad {
   std::array<int, 2> stick{};  // the left stick's held direction, x then y
 };
 
-struct held_input {
-  SDL_JoystickID pad = -1;
-  SDL_GameControllerButton button = SDL_CONTROLLER_BUTTON_INVALID;
-  double next_repeat = 0;
-};
-
 bool started = false;
 std::vector<open_pad> pads;
-std::vector<held_input> held;
+pad_holds held;
 
-bool push(SDL_GameControllerButton button) {
-  const pad_key key = key_of_button(button, view_waiting().what);
+bool push(pad_button button) {
+  const pad_key key = key_of_button(button, view_waiting().what == game_wait::yes_no);
   return key.push && keyboard_push(key.character, key.scan_code);
 }
 
-bool press(SDL_JoystickID pad, SDL_GameControllerButton button, double now) {
-  if (button_repeats(button)) held.push_back(held_input{pad, button, now + pad_repeat_delay});
+bool press(SDL_JoystickID pad, pad_button button, double now) {
+  held.press(pad, button, now);
   return push(button);
 }
 
-void release(SDL_JoystickID pad, SDL_GameControllerButton button) {
-  std::erase_if(held, [&](const held_input& h) { return h.pad == pad && h.button == button; });
-}
+void release(SDL_JoystickID pad, pad_button button) { held.release(pad, button); }
 
 void open(int device_index) {
   const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
@@ -53,7 +44,7 @@ void open(int device_index) {
 }
 
 void close(SDL_JoystickID id) {
-  std::erase_if(held, [&](const held_input& h) { return h.pad == id; });
+  held.forget_pad(id);
   std::erase_if(pads, [&](const open_pad& pad) {
     if (pad.id != id) return false;
     SDL_GameControllerClose(pad.controller);
@@ -67,16 +58,38 @@ bool stick_moved(const SDL_ControllerAxisEvent& motion, double now) {
   for (open_pad& pad : pads) {
     if (pad.id != motion.which) continue;
     int& held_direction = pad.stick[axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1];
+    const int axis_number = axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : 1;
     const int direction = stick_direction(motion.value, held_direction);
     if (direction == held_direction) return false;
-    if (held_direction != 0) release(pad.id, stick_button(axis, held_direction));
+    if (held_direction != 0) release(pad.id, stick_button(axis_number, held_direction));
     held_direction = direction;
-    return direction != 0 && press(pad.id, stick_button(axis, direction), now);
+    return direction != 0 && press(pad.id, stick_button(axis_number, direction), now);
   }
   return false;
 }
 
 }  // namespace
+
+pad_button pad_button_of(SDL_GameControllerButton button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return pad_button::a;
+    case SDL_CONTROLLER_BUTTON_B: return pad_button::b;
+    case SDL_CONTROLLER_BUTTON_X: return pad_button::x;
+    case SDL_CONTROLLER_BUTTON_Y: return pad_button::y;
+    case SDL_CONTROLLER_BUTTON_BACK: return pad_button::back;
+    case SDL_CONTROLLER_BUTTON_GUIDE: return pad_button::guide;
+    case SDL_CONTROLLER_BUTTON_START: return pad_button::start;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return pad_button::left_stick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return pad_button::right_stick;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return pad_button::left_shoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return pad_button::right_shoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return pad_button::up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return pad_button::down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return pad_button::left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return pad_button::right;
+    default: return pad_button::none;  // the paddles, the touchpad, misc
+  }
+}
 
 void gamepad_start() {
   SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
@@ -92,9 +105,10 @@ bool gamepad_handle(const SDL_Event& event, double now) {
     case SDL_CONTROLLERDEVICEADDED: open(event.cdevice.which); return false;
     case SDL_CONTROLLERDEVICEREMOVED: close(event.cdevice.which); return false;
     case SDL_CONTROLLERBUTTONDOWN:
-      return press(event.cbutton.which, static_cast<SDL_GameControllerButton>(event.cbutton.button), now);
+      return press(event.cbutton.which, pad_button_of(static_cast<SDL_GameControllerButton>(event.cbutton.button)),
+                   now);
     case SDL_CONTROLLERBUTTONUP:
-      release(event.cbutton.which, static_cast<SDL_GameControllerButton>(event.cbutton.button));
+      release(event.cbutton.which, pad_button_of(static_cast<SDL_GameControllerButton>(event.cbutton.button)));
       return false;
     case SDL_CONTROLLERAXISMOTION: return stick_moved(event.caxis, now);
     default: return false;
@@ -103,21 +117,13 @@ bool gamepad_handle(const SDL_Event& event, double now) {
 
 bool gamepad_repeat(double now) {
   bool pushed = false;
-  for (held_input& h : held) {
-    if (h.next_repeat > now) continue;
-    pushed = push(h.button) || pushed;
-    // Woken late (a long wait of the program): the repeats go on from now
-    // instead of coming in a burst.
-    h.next_repeat =
-        now - h.next_repeat > pad_repeat_interval ? now + pad_repeat_interval : h.next_repeat + pad_repeat_interval;
-  }
+  for (const pad_button button : held.due(now)) pushed = push(button) || pushed;
   return pushed;
 }
 
 double gamepad_next_due(double now) {
-  double due = pads.empty() ? std::numeric_limits<double>::infinity() : now + poll_interval;
-  for (const held_input& h : held) due = std::min(due, h.next_repeat);
-  return due;
+  const double due = pads.empty() ? std::numeric_limits<double>::infinity() : now + poll_interval;
+  return std::min(due, held.next_due());
 }
 
 int gamepad_count() { return static_cast<int>(pads.size()); }

@@ -1,13 +1,18 @@
 // Game controllers in the window host, through SDL's game controller
 // interface: a pad plugged in before or while the game runs is opened, its
 // buttons and left stick go into the keyboard buffer as the keys of
-// gamepad_mapping.h, and held directions repeat. SDL is told not to poll
+// hosts/common/pad_mapping.h, and held directions repeat. SDL is told not to poll
 // the pads on its own (it would wake every millisecond while one is
 // plugged in); the host polls them when it pumps its events, and
 // gamepad_next_due() keeps its sleeps short enough while a pad is open.
 #pragma once
 
 #include <SDL.h>
+
+#include "hosts/common/pad_mapping.h"
+
+// SDL's name of a button as the pads' table names it.
+pad_button pad_button_of(SDL_GameControllerButton button);
 
 // Starts the game controller subsystem; without one the game plays on
 // without a pad.

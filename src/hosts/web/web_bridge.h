@@ -22,6 +22,10 @@ void cx_web_show_pointer(const std::uint8_t* rgba, int w, int h, int x, int y);
 // up to 6 numbers, `code` the KeyboardEvent.code of a key (0-terminated).
 int cx_web_next_event(int* values, char* code, int code_size);
 
+// While a pad is connected: queues what changed on the pads since the last
+// look (buttons, the left stick) and returns 1; 0, at no cost, without one.
+int cx_web_poll_pads();
+
 // Yields: sleeps `milliseconds` (0: only lets the browser run), waking
 // early when an input event arrives. `settled` tells the page that the
 // program waits for input with its picture shown.

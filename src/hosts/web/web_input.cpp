@@ -1,9 +1,13 @@
 #include "hosts/web/web_input.h"
 
+#include <emscripten.h>
+
 #include <cstdint>
 
 #include "hosts/common/dom_keys.h"
+#include "flow/host_view.h"
 #include "hosts/common/frame_fit.h"
+#include "hosts/common/pad_mapping.h"
 #include "hosts/common/pc_keyboard.h"
 #include "hosts/common/window_pointer.h"
 #include "hosts/web/web_bridge.h"
@@ -20,6 +24,9 @@ enum page_event {
   event_button = 4,
   event_layer_resized = 5,
   event_focus_lost = 6,
+  event_pad_button = 7,
+  event_pad_axis = 8,
+  event_pad_gone = 9,
 };
 constexpr int held_left_shift = 1, held_right_shift = 2, held_ctrl = 4, held_alt = 8, held_alt_gr = 16;
 
@@ -27,6 +34,45 @@ constexpr int held_left_shift = 1, held_right_shift = 2, held_ctrl = 4, held_alt
 // after the program placed the pointer, it stays there until the hand moves
 // the mouse again.
 window_pointer pointer;
+
+// The pads' held inputs that repeat, and the left stick's held direction
+// of each pad the page numbers (x then y).
+pad_holds pad_held;
+constexpr int pads_known = 4;
+int stick_held[pads_known][2] = {};
+
+double pad_now() { return emscripten_get_now() / 1000; }
+
+bool push_pad_key(pad_button button) {
+  const pad_key key = key_of_button(button, view_waiting().what == game_wait::yes_no);
+  return key.push && keyboard_push(key.character, key.scan_code);
+}
+
+bool pad_pressed(int pad, pad_button button, bool down) {
+  if (!down) {
+    pad_held.release(pad, button);
+    return false;
+  }
+  pad_held.press(pad, button, pad_now());
+  return push_pad_key(button);
+}
+
+// values: pad, axis (0 x, 1 y of the left stick), value (-32768 to 32767).
+bool pad_stick_moved(const int* values) {
+  const int pad = values[0], axis = values[1];
+  if (pad < 0 || pad >= pads_known || axis < 0 || axis > 1) return false;
+  int& held_direction = stick_held[pad][axis];
+  const int direction = stick_direction(values[2], held_direction);
+  if (direction == held_direction) return false;
+  if (held_direction != 0) pad_held.release(pad, stick_button(axis, held_direction));
+  held_direction = direction;
+  return direction != 0 && pad_pressed(pad, stick_button(axis, direction), true);
+}
+
+void pad_gone(int pad) {
+  pad_held.forget_pad(pad);
+  if (pad >= 0 && pad < pads_known) stick_held[pad][0] = stick_held[pad][1] = 0;
+}
 
 pc_modifiers modifiers_of(int bits) {
   pc_modifiers held;
@@ -60,6 +106,11 @@ bool input_pump() {
   int values[6] = {};
   char code[32] = {};
   int unused_x = 0, unused_y = 0;
+  // A pad's buttons have no events: while one is connected, each pump looks
+  // at it and the page queues what changed.
+  if (cx_web_poll_pads() != 0) {
+    for (const pad_button button : pad_held.due(pad_now())) arrived = push_pad_key(button) || arrived;
+  }
   while (const int kind = cx_web_next_event(values, code, sizeof code)) {
     switch (kind) {
       case event_key_down:
@@ -84,6 +135,12 @@ bool input_pump() {
         keep_shift_bits(pc_modifiers{});
         pointer.buttons_down = 0;
         break;
+      case event_pad_button:
+        // values: pad, button (the standard layout's index), down.
+        arrived = pad_pressed(values[0], static_cast<pad_button>(values[1]), values[2] != 0) || arrived;
+        break;
+      case event_pad_axis: arrived = pad_stick_moved(values) || arrived; break;
+      case event_pad_gone: pad_gone(values[0]); break;
       default: break;
     }
   }

@@ -42,6 +42,9 @@ mergeInto(LibraryManager.library, {
     sleepNumber: 0,
     sleepTimer: 0,
     settled: false,
+    padsConnected: 0,
+    padPoll: 16,  // ms between looks at the pads while one is connected
+    padsSeen: [],  // per pad the page numbers: its buttons pressed and its stick, as last queued
     halted: false,
     ended: false,
 
@@ -108,6 +111,9 @@ mergeInto(LibraryManager.library, {
       layer.addEventListener('pointerup', CxWeb.onPointerButton);
       layer.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       new ResizeObserver(CxWeb.onLayerResized).observe(layer);
+      window.addEventListener('gamepadconnected', CxWeb.countPads);
+      window.addEventListener('gamepaddisconnected', CxWeb.countPads);
+      CxWeb.countPads();
       Module['cannonix'] = {
         tones: CxWeb.tones,
         settled: function() { return CxWeb.wakeUp !== null && CxWeb.settled && CxWeb.queue.length === 0; },
@@ -149,6 +155,7 @@ mergeInto(LibraryManager.library, {
       CxWeb.wakeUp = wakeUp;
       CxWeb.settled = settled && CxWeb.queue.length === 0;
       if (CxWeb.queue.length > 0) milliseconds = 0;
+      if (CxWeb.padsConnected > 0) milliseconds = Math.min(milliseconds, CxWeb.padPoll);
       // Browsers stretch a short timer set from a timer's callback to 4 ms:
       // such a timer is set from a task of its own. A longer one is set at
       // once, one task less a wait.
@@ -230,6 +237,53 @@ mergeInto(LibraryManager.library, {
     onBlur: function() {
       CxWeb.shiftKeys.ShiftLeft = CxWeb.shiftKeys.ShiftRight = false;
       CxWeb.push(6, []);
+    },
+
+    // ---- gamepads: the Gamepad API has no events for buttons, so the
+    // program's pump looks at the pads, and only while one is connected ----
+
+    readPads: function() {
+      if (!navigator.getGamepads) return [];
+      try {
+        return navigator.getGamepads() || [];
+      } catch (e) {
+        return [];  // a page the browser does not let see the pads
+      }
+    },
+
+    countPads: function() {
+      var pads = CxWeb.readPads(), count = 0;
+      for (var i = 0; i < pads.length; ++i) if (pads[i]) ++count;
+      CxWeb.padsConnected = count;
+      if (CxWeb.wakeUp !== null) CxWeb.later(CxWeb.wake);  // the sleep is cut to the polls
+    },
+
+    // Queues the pads' changes: 7 a button [pad, index, down], 8 the left
+    // stick [pad, axis, value of -32768 to 32767], 9 a pad gone [pad].
+    pollPads: function() {
+      if (CxWeb.padsConnected === 0) return 0;
+      var pads = CxWeb.readPads();
+      for (var i = 0; i < 4; ++i) {
+        var pad = i < pads.length ? pads[i] : null, seen = CxWeb.padsSeen[i];
+        if (!pad || !pad.connected) {
+          if (seen) CxWeb.push(9, [i]);
+          CxWeb.padsSeen[i] = null;
+          continue;
+        }
+        if (!seen) seen = CxWeb.padsSeen[i] = {buttons: [], axes: [0, 0]};
+        for (var b = 0; b < 17; ++b) {
+          var button = pad.buttons[b];
+          var down = !!button && (typeof button === 'object' ? button.pressed : button > 0.5);
+          if (down !== !!seen.buttons[b]) CxWeb.push(7, [i, b, down ? 1 : 0]);
+          seen.buttons[b] = down;
+        }
+        for (var a = 0; a < 2; ++a) {
+          var value = Math.round(Math.max(-1, Math.min(1, pad.axes[a] || 0)) * 32767);
+          if (value !== seen.axes[a]) CxWeb.push(8, [i, a, value]);
+          seen.axes[a] = value;
+        }
+      }
+      return 1;
     },
 
     layerPoint: function(e) {
@@ -1061,6 +1115,9 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(event.code, code, codeSize);
     return event.kind;
   },
+
+  cx_web_poll_pads__deps: ['$CxWeb'],
+  cx_web_poll_pads: function() { return CxWeb.pollPads(); },
 
   cx_web_sleep__deps: ['$CxWeb'],
   cx_web_sleep: function(milliseconds, settled) {
