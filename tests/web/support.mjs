@@ -25,7 +25,7 @@ export function temporaryFolder(name) {
 
 // ---- the page, served as static files ----
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
+const types = { '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png',
                 '.webmanifest': 'application/manifest+json' };
 
 export async function serveSite(folder = site) {

@@ -1,11 +1,13 @@
-// The page without a keyboard: a pad through the browser's Gamepad API
-// (navigator.getGamepads stubbed). What the page shows is held against the
-// headless host played with the same keys.
+// The page without a keyboard: a phone's touch screen (its pad, its taps on
+// the picture, names through the text field's input events) and a pad
+// through the browser's Gamepad API (navigator.getGamepads stubbed). What
+// the page shows is held against the headless host played with the same keys.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  cellPoint,
   launchBrowser,
   openGame,
   pictureDifference,
@@ -118,6 +120,205 @@ describe('a gamepad in the page', () => {
     await padButton(page, pad.a);
     await expectPicture(page, file('shot.png'), 'fired with A');
     assert.deepEqual(page.problems, []);
+    await context.close();
+  });
+});
+
+// A key of the touch pad tapped, and the game settled after it.
+async function tap(page, name) {
+  await page.tap(`#touch-pad [data-key="${name}"]`);
+  await settle(page);
+}
+
+// Text as a soft keyboard gives it: input events on the focused field, no keydown.
+async function insert(page, inputType, data = null) {
+  await page.evaluate(
+    ([type, text]) => {
+      const field = document.activeElement;
+      if (field.id !== 'touch-text') throw new Error(`the focus is on ${field.id || field.tagName}`);
+      for (const ch of text === null ? [null] : [...text]) {
+        field.dispatchEvent(new InputEvent('beforeinput', { inputType: type, data: ch, bubbles: true, cancelable: true }));
+      }
+    },
+    [inputType, data],
+  );
+  await settle(page);
+}
+
+// The elements drawn over the picture's box, other than its own layers, and
+// how far the page scrolls.
+async function layoutProblems(page) {
+  return page.evaluate(() => {
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    const over = [];
+    for (const element of document.querySelectorAll('body *')) {
+      if (element.closest('#stage') || element.contains(document.getElementById('stage'))) continue;
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0 || getComputedStyle(element).visibility === 'hidden') continue;
+      if (box.left < stage.right - 0.5 && box.right > stage.left + 0.5 && box.top < stage.bottom - 0.5 &&
+          box.bottom > stage.top + 0.5) {
+        over.push(element.id || element.className || element.tagName);
+      }
+    }
+    window.scrollTo(0, 1000);
+    const scrolled = window.scrollY + document.documentElement.scrollTop;
+    const page = document.scrollingElement;
+    return {
+      over,
+      scrolled,
+      overflow: [page.scrollWidth - innerWidth, page.scrollHeight - innerHeight],
+      stage: [Math.round(stage.width), Math.round(stage.height)],
+    };
+  });
+}
+
+const phones = [
+  { name: 'portrait', width: 390, height: 844 },
+  { name: 'landscape', width: 844, height: 390 },
+];
+
+describe('a phone', () => {
+  const folder = temporaryFolder('touch');
+  const file = (name) => path.join(folder, name);
+  before(() => {
+    runHeadless(folder, [
+      `screen ${file('title.png')}`,
+      'key Space',
+      `screen ${file('configuration.png')}`,
+      'key Enter',
+      `screen ${file('first_name.png')}`,
+      'type Ann',
+      'key Enter',
+      'type Bob',
+      'key Enter',
+      `screen ${file('battle.png')}`,
+      'key Right',
+      'key Right',
+      'key Down',
+      'key Left',
+      `screen ${file('aimed.png')}`,
+      'key Enter',
+      `screen ${file('shot.png')}`,
+      'click 3 38',
+      `screen ${file('clicked.png')}`,
+    ]);
+  });
+
+  for (const phone of phones) {
+    test(`in ${phone.name} plays the front screens and a shot by taps, with names typed on its keyboard`, async () => {
+      const context = await browser.newContext({
+        viewport: { width: phone.width, height: phone.height },
+        hasTouch: true,
+        isMobile: true,
+      });
+      const page = await openGame(context, server.url + query);
+      assert.equal(await page.locator('#touch-pad').isVisible(), true, 'the pad is shown');
+      assert.equal(await page.locator('#help').isVisible(), false, 'the key help is for keyboards');
+      await expectPicture(page, file('title.png'), 'title screen');
+      await tap(page, 'any');
+      await expectPicture(page, file('configuration.png'), 'configuration screen');
+      for (const key of ['up', 'down', 'left', 'right', 'tab', 'esc', 'enter']) {
+        assert.equal(await page.locator(`#touch-pad [data-key="${key}"]`).count(), 1, `${key} on the configuration`);
+      }
+      await tap(page, 'enter');
+      await expectPicture(page, file('first_name.png'), 'a name field open');
+
+      // Soft keyboards' input events: inserted text, a Backspace, Enter.
+      await page.tap('#touch-pad [data-key="type"]');
+      await insert(page, 'insertText', 'Annx');
+      await insert(page, 'deleteContentBackward');
+      await insert(page, 'insertLineBreak');
+      // The page's own keyboard into the field: its input events, each key once.
+      await page.tap('#touch-pad [data-key="type"]');
+      await page.keyboard.type('Bob');
+      await settle(page);
+      await page.keyboard.press('Enter');
+      await settle(page);
+      await expectPicture(page, file('battle.png'), 'first battle turn');
+      assert.notEqual(await page.evaluate(() => document.activeElement.id), 'touch-text', 'the keyboard went');
+
+      for (const key of ['fire', 'f2', 'esc', 'minus', 'plus']) {
+        assert.equal(await page.locator(`#touch-pad [data-key="${key}"]`).count(), 1, `${key} at the battle prompt`);
+      }
+      for (const key of ['right', 'right', 'down', 'left']) await tap(page, key);
+      await expectPicture(page, file('aimed.png'), 'aimed with the pad');
+      await tap(page, 'fire');
+      await expectPicture(page, file('shot.png'), 'fired');
+      const point = await cellPoint(page, 3, 38, 14);
+      await page.touchscreen.tap(point.x, point.y);
+      await settle(page);
+      await expectPicture(page, file('clicked.png'), 'a tap on [Shoot Weapon]');
+
+      const layout = await layoutProblems(page);
+      assert.deepEqual(layout.over, [], 'nothing over the picture');
+      assert.equal(layout.scrolled, 0, 'the page does not scroll');
+      assert.ok(layout.overflow[0] <= 0 && layout.overflow[1] <= 0, `overflow ${layout.overflow}`);
+      const full = phone.width < phone.height ? phone.width : Math.round((phone.height * 4) / 3);
+      assert.ok(layout.stage[0] >= full - 2, `the picture is ${layout.stage} on ${phone.width}x${phone.height}`);
+      assert.deepEqual(page.problems, []);
+      await context.close();
+    });
+  }
+
+  test('a held step repeats as a held key does', async () => {
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    await context.addInitScript(() => {
+      window.sentKeys = [];
+      const watch = setInterval(() => {
+        if (!window.Module || !Module.cannonix) return;
+        clearInterval(watch);
+        const press = Module.cannonix.pressKey;
+        Module.cannonix.pressKey = (code, typed, repeat) => {
+          window.sentKeys.push([code, repeat]);
+          press(code, typed, repeat);
+        };
+      }, 1);
+    });
+    const page = await openGame(context, server.url + query + '&touch=1');
+    const box = await page.locator('#touch-pad [data-key="any"]').boundingBox();
+    const session = await context.newCDPSession(page);
+    const point = [{ x: box.x + box.width / 2, y: box.y + box.height / 2 }];
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point });
+    await page.waitForTimeout(300);
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await settle(page);
+    assert.deepEqual(await page.evaluate(() => window.sentKeys), [['Space', false]], 'a held key that does not repeat');
+    await tap(page, 'enter');
+    await page.tap('#touch-pad [data-key="type"]');
+    await insert(page, 'insertText', 'A');
+    await insert(page, 'insertLineBreak');
+    await insert(page, 'insertText', 'B');
+    await insert(page, 'insertLineBreak');
+    await page.evaluate(() => (window.sentKeys = []));
+    const right = await page.locator('#touch-pad [data-key="right"]').boundingBox();
+    const at = [{ x: right.x + right.width / 2, y: right.y + right.height / 2 }];
+    await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: at });
+    await page.waitForTimeout(1000);
+    await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const sent = await page.evaluate(() => window.sentKeys);
+    // 500 ms to the first repeat, then 15 a second: some 7 repeats in a second.
+    assert.deepEqual(sent[0], ['ArrowRight', false]);
+    const repeats = sent.slice(1).filter(([code, repeat]) => code === 'ArrowRight' && repeat).length;
+    assert.ok(repeats >= 4 && repeats <= 9 && repeats === sent.length - 1, JSON.stringify(sent));
+    await page.waitForTimeout(200);
+    assert.equal((await page.evaluate(() => window.sentKeys)).length, sent.length, 'no repeat after the release');
+    await context.close();
+  });
+});
+
+describe('a desktop page', () => {
+  test('shows no pad to a mouse and keyboard, and shows it with ?touch=1', async () => {
+    const context = await browser.newContext({ viewport: { width: 1000, height: 800 } });
+    const page = await openGame(context, server.url + query);
+    assert.deepEqual(
+      await page.evaluate(() => [document.documentElement.className, document.getElementById('touch-pad').hidden]),
+      ['', true],
+    );
+    assert.equal(await page.locator('#help').isVisible(), true);
+    const asked = await openGame(context, server.url + query + '&touch=1');
+    assert.equal(await asked.locator('#touch-pad [data-key="any"]').isVisible(), true);
+    assert.deepEqual([...page.problems, ...asked.problems], []);
+    assert.equal(await asked.locator('#status').isVisible(), false, 'touch is an option the game knows');
     await context.close();
   });
 });

@@ -26,6 +26,12 @@ int cx_web_next_event(int* values, char* code, int code_size);
 // look (buttons, the left stick) and returns 1; 0, at no cost, without one.
 int cx_web_poll_pads();
 
+// What the game waits for now has changed: its name ("any_key", "yes_no",
+// "text_field", "battle_key", "menu", "scoresheet", "nothing") and, for a
+// text field, how many characters it takes. The page's touch pad shows the
+// keys it needs.
+void cx_web_waiting(const char* what, int field_length);
+
 // Yields: sleeps `milliseconds` (0: only lets the browser run), waking
 // early when an input event arrives. `settled` tells the page that the
 // program waits for input with its picture shown.

@@ -69,6 +69,28 @@ bool pad_stick_moved(const int* values) {
   return direction != 0 && pad_pressed(pad, stick_button(axis, direction), true);
 }
 
+// What the page was last told the game waits for.
+game_wait_now told{game_wait::nothing, -1, 0};
+
+const char* wait_name(game_wait what) {
+  switch (what) {
+    case game_wait::any_key: return "any_key";
+    case game_wait::yes_no: return "yes_no";
+    case game_wait::text_field: return "text_field";
+    case game_wait::battle_key: return "battle_key";
+    case game_wait::menu: return "menu";
+    case game_wait::scoresheet: return "scoresheet";
+    default: return "nothing";
+  }
+}
+
+void tell_waiting() {
+  const game_wait_now now = view_waiting();
+  if (now.what == told.what && now.field_length == told.field_length) return;
+  told = now;
+  cx_web_waiting(wait_name(now.what), now.field_length);
+}
+
 void pad_gone(int pad) {
   pad_held.forget_pad(pad);
   if (pad >= 0 && pad < pads_known) stick_held[pad][0] = stick_held[pad][1] = 0;
@@ -101,6 +123,7 @@ void take_key(const int* values, const char* code) {
 }  // namespace
 
 bool input_pump() {
+  tell_waiting();
   pointer_batch_begins(pointer);
   bool arrived = false;
   int values[6] = {};

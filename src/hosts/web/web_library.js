@@ -42,6 +42,7 @@ mergeInto(LibraryManager.library, {
     sleepNumber: 0,
     sleepTimer: 0,
     settled: false,
+    waiting: {what: 'nothing', fieldLength: 0},  // what the game waits for, as the host last said
     padsConnected: 0,
     padPoll: 16,  // ms between looks at the pads while one is connected
     padsSeen: [],  // per pad the page numbers: its buttons pressed and its stick, as last queued
@@ -122,6 +123,11 @@ mergeInto(LibraryManager.library, {
         historyProblem: CxWeb.historyProblem,
         importHistory: CxWeb.importHistory,
         clearHistory: CxWeb.clearHistory,
+        // For the touch pad: a key as the keyboard would send it (its
+        // KeyboardEvent.code and the character it types, 0 for none), and
+        // what the game waits for.
+        pressKey: CxWeb.pressKey,
+        waiting: function() { return CxWeb.waiting; },
       };
     },
 
@@ -213,6 +219,11 @@ mergeInto(LibraryManager.library, {
 
     onKeyDown: function(e) {
       if (CxWeb.ended || e.isComposing) return;
+      // The touch pad's text field takes what a key types through its input
+      // events (soft keyboards send no usable keydown); the other keys go on.
+      if (e.target && e.target.hasAttribute && e.target.hasAttribute('data-cx-text') &&
+          (e.key === 'Unidentified' || e.key === 'Enter' || e.key === 'Backspace' ||
+           CxWeb.typedCharacter(e.key) !== 0)) return;
       CxWeb.unlockAudio();
       if (e.code in CxWeb.shiftKeys) CxWeb.shiftKeys[e.code] = true;
       if ((e.code === 'Enter' || e.code === 'NumpadEnter') && e.altKey) {
@@ -227,6 +238,12 @@ mergeInto(LibraryManager.library, {
       if (e.metaKey || (e.ctrlKey && !e.altKey)) return;
       e.preventDefault();  // Tab, Backspace, arrows, Space, F1-F10, Alt: the game's
       CxWeb.push(1, [CxWeb.typedCharacter(e.key), CxWeb.modifierBits(e), e.repeat ? 1 : 0], e.code);
+    },
+
+    pressKey: function(code, typed, repeat) {
+      if (CxWeb.ended) return;
+      CxWeb.unlockAudio();
+      CxWeb.push(1, [typed || 0, 0, repeat ? 1 : 0], code || '');
     },
 
     onKeyUp: function(e) {
@@ -1118,6 +1135,12 @@ mergeInto(LibraryManager.library, {
 
   cx_web_poll_pads__deps: ['$CxWeb'],
   cx_web_poll_pads: function() { return CxWeb.pollPads(); },
+
+  cx_web_waiting__deps: ['$CxWeb'],
+  cx_web_waiting: function(what, fieldLength) {
+    CxWeb.waiting = {what: UTF8ToString(what), fieldLength: fieldLength};
+    if (Module['onWaiting']) Module['onWaiting'](CxWeb.waiting);
+  },
 
   cx_web_sleep__deps: ['$CxWeb'],
   cx_web_sleep: function(milliseconds, settled) {

@@ -21,7 +21,10 @@ void report(const std::string& text) { cx_web_report(text.c_str()); }
 bool read_page_options(web_options& options) {
   shared_options shared;
   // The page has no folder of its own to name: its files live in the browser.
-  const std::vector<option_row> rows = shared_option_rows(shared, false);
+  std::vector<option_row> rows = shared_option_rows(shared, false);
+  // ?touch=1 is the page's own (touch.js shows its pad): the game takes it as known.
+  rows.push_back({"touch", nullptr, "show the touch pad on a page without touch",
+                  [](const std::string&, std::string&) { return true; }});
   const options_read read = read_query(rows, emscripten_run_script_string("location.search"), shared);
   if (!read.unknown_option.empty()) {
     std::string known;
