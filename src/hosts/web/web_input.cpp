@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "hosts/common/dom_keys.h"
 #include "flow/host_view.h"
+#include "hosts/common/dom_keys.h"
 #include "hosts/common/frame_fit.h"
 #include "hosts/common/pad_mapping.h"
 #include "hosts/common/pc_keyboard.h"
