@@ -41,7 +41,7 @@
   var layouts = {
     nothing: [['any', 'enter']],
     any_key: [['any', 'enter']],
-    menu: [['up'], ['left', 'down', 'right'], ['tab', 'esc', 'enter']],
+    menu: [['up'], ['left', 'down', 'right'], ['minus', 'plus', 'tab'], ['esc', 'enter']],
     battle_key: [['up'], ['left', 'down', 'right'], ['minus', 'plus', 'f2'], ['esc', 'fire']],
     yes_no: [['yes', 'no'], ['enter']],
     text_field: [['type'], ['esc', 'enter']],

@@ -10,6 +10,8 @@ import {
   cellPoint,
   launchBrowser,
   openGame,
+  recordSet,
+  storedHistory,
   pictureDifference,
   press,
   query,
@@ -217,7 +219,7 @@ describe('a phone', () => {
       await expectPicture(page, file('title.png'), 'title screen');
       await tap(page, 'any');
       await expectPicture(page, file('configuration.png'), 'configuration screen');
-      for (const key of ['up', 'down', 'left', 'right', 'tab', 'esc', 'enter']) {
+      for (const key of ['up', 'down', 'left', 'right', 'minus', 'plus', 'tab', 'esc', 'enter']) {
         assert.equal(await page.locator(`#touch-pad [data-key="${key}"]`).count(), 1, `${key} on the configuration`);
       }
       await tap(page, 'enter');
@@ -259,6 +261,35 @@ describe('a phone', () => {
       await context.close();
     });
   }
+
+  test('plays a whole set by taps, and keeps the history the headless host writes', async () => {
+    const setFolder = temporaryFolder('touch-set');
+    const set = await recordSet(setFolder, ['Ann', 'Bob']);
+    const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    const page = await openGame(context, server.url + query);
+    const pads = { Space: 'any', Tab: 'tab', '+': 'plus', Esc: 'esc', y: 'yes', n: 'no' };
+    for (const [i, key] of set.keys.entries()) {
+      const waiting = await page.evaluate(() => Module.cannonix.waiting().what);
+      if (waiting === 'text_field' && key !== 'Enter') {
+        if (await page.evaluate(() => document.activeElement.id !== 'touch-text')) {
+          await page.tap('#touch-pad [data-key="type"]');
+        }
+        await insert(page, 'insertText', key);
+        continue;
+      }
+      const name = key === 'Enter' ? (waiting === 'battle_key' ? 'fire' : 'enter') : pads[key];
+      assert.ok(name, `key ${key}`);
+      if (i === set.keys.length - 1) {
+        await page.tap(`#touch-pad [data-key="${name}"]`);  // the program ends
+      } else {
+        await tap(page, name);
+      }
+    }
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('has ended'));
+    assert.deepEqual(await storedHistory(page), set.history);
+    assert.deepEqual(page.problems, []);
+    await context.close();
+  });
 
   test('a held step repeats as a held key does', async () => {
     const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
