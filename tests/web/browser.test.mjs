@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  expectPicture,
   browserKey,
   cellPoint,
   historyBytes,
@@ -20,7 +21,6 @@ import {
   launchBrowser,
   openGame,
   oracleOptions,
-  pictureDifference,
   press,
   query,
   readTones,
@@ -43,11 +43,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-async function expectPicture(page, png, what) {
-  const result = await pictureDifference(page, png);
-  assert.equal(result.differing, 0, `${what}: ${result.differing} pixels differ, ${result.detail}`);
-}
 
 describe('the page', () => {
   test('shows the pictures of the headless host, takes keys and a click on [Shoot Weapon], and schedules the tones', async () => {

@@ -7,10 +7,10 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  expectPicture,
   HeadlessPlayer,
   launchBrowser,
   openGame,
-  pictureDifference,
   press,
   query,
   serveSite,
@@ -30,11 +30,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-async function expectPicture(page, png, what) {
-  const result = await pictureDifference(page, png);
-  assert.equal(result.differing, 0, `${what}: ${result.differing} pixels differ, ${result.detail}`);
-}
 
 async function untilControlled(page) {
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 30000 });

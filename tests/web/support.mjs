@@ -1,6 +1,7 @@
 // What the browser tests share: the page served on 127.0.0.1, Debian's
 // chromium driven by playwright-core, and the headless host as the oracle
 // of what the game shows for the same input.
+import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -113,6 +114,12 @@ export async function cellPoint(page, row, column, cellHeight) {
 
 // Pixels of the picture canvas that differ from a PNG, polled for a while:
 // the text cursor blinks, and the PNG shows it in its visible phase.
+// The picture on the page is the headless host's PNG, pixel for pixel.
+export async function expectPicture(page, png, what) {
+  const result = await pictureDifference(page, png);
+  assert.equal(result.differing, 0, `${what}: ${result.differing} pixels differ, ${result.detail}`);
+}
+
 export async function pictureDifference(page, pngFile, timeout = 2000) {
   const png = fs.readFileSync(pngFile).toString('base64');
   const until = Date.now() + timeout;

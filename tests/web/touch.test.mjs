@@ -7,12 +7,12 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  expectPicture,
   cellPoint,
   launchBrowser,
   openGame,
   recordSet,
   storedHistory,
-  pictureDifference,
   press,
   query,
   runHeadless,
@@ -32,11 +32,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-async function expectPicture(page, png, what) {
-  const result = await pictureDifference(page, png);
-  assert.equal(result.differing, 0, `${what}: ${result.differing} pixels differ, ${result.detail}`);
-}
 
 // One standard-layout pad the page sees once it is told of it.
 function stubGamepad() {
