@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A player cut off for a while (NF_PARTITION_SECONDS, default 5) with a
+# persistent session (clean session off, QoS 1): nothing published meanwhile
+# reaches it during the partition, all of it, in order, after.
+set -euo pipefail
+source "$(dirname "$0")/net.sh"
+seconds="${NF_PARTITION_SECONDS:-5}"
+nf_setup p1 p2
+nf_broker_start
+topic="cx/$NF_RUN/moves"
+got="$NF_DIR/got"
+# A short keepalive: both ends notice the cut, and the subscriber reconnects
+# into its kept session once it heals.
+nf_spawn p1 "$got" mosquitto_sub -h "$NF_BROKER_IP" -p "$NF_BROKER_PORT" -c -i "sub-$NF_RUN" -q 1 -k 5 -t "$topic"
+publish() { nf_in p2 mosquitto_pub -h "$NF_BROKER_IP" -p "$NF_BROKER_PORT" -q 1 -t "$topic" -m "$1"; }
+subscribed() { publish probe && grep -q probe "$got"; }
+nf_wait_for 10 subscribed || nf_die "the subscriber never got a message"
+
+nf_partition p1 "$seconds"
+start=$SECONDS
+count=$((seconds > 2 ? seconds - 1 : 1))
+for i in $(seq "$count"); do
+  publish "move $i"
+  nf_sleep 0.5
+done
+grep -q move "$got" && nf_die "a message reached the player during its partition"
+[ $((SECONDS - start)) -lt "$seconds" ] || nf_die "publishing took longer than the partition"
+echo "published $count messages during a ${seconds} s partition; none arrived during it"
+
+all_arrived() { [ "$(grep -c '^move' "$got")" -ge "$count" ]; }
+nf_wait_for 60 all_arrived || nf_die "after the partition only $(grep -c '^move' "$got") of $count arrived"
+echo "all arrived $((SECONDS - start)) s after the partition began"
+# In order, each at least once (QoS 1 may repeat one).
+expected=$(seq "$count" | sed 's/^/move /')
+[ "$(grep '^move' "$got" | uniq)" = "$expected" ] || nf_die "out of order or lost: $(grep '^move' "$got" | tr '\n' ,)"
