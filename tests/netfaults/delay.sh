@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # 150 +- 30 ms each way on one player's link: ping's round trip is about
-# 300 ms and varies; the other player's link stays fast.
+# 300 ms and varies; the other player's link stays fast; cleared, the link
+# is fast again and a new delay can be set.
 set -euo pipefail
 source "$(dirname "$0")/net.sh"
 nf_setup p1 p2
@@ -20,3 +21,14 @@ awk -v s="$slow" -v f="$fast" 'BEGIN {
   if (a[3] - a[1] < 10) { print "no jitter"; exit 1 }
   if (b[2] > 50) { print "the undelayed link is slow"; exit 1 }
 }' || nf_die "delay not as set"
+
+nf_clear_delay p1
+cleared=$(nf_ping p1 broker 10 0.1 | rtt)
+nf_delay p1 50 0
+again=$(nf_ping p1 broker 5 0.1 | rtt)
+echo "p1 -> broker cleared: $cleared ms; with 50 ms each way: $again ms"
+awk -v c="$cleared" -v g="$again" 'BEGIN {
+  split(c, a, " "); split(g, b, " ")
+  if (a[2] == "" || a[2] > 50) { print "the cleared link is still slow"; exit 1 }
+  if (b[1] < 95 || b[2] > 200) { print "the second delay is not 2 x 50 ms"; exit 1 }
+}' || nf_die "delay not cleared"

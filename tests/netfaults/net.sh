@@ -165,6 +165,19 @@ nf_wait_for() {
   return 1
 }
 
+# nf_await_line FILE PATTERN SECONDS: the first line of FILE matching the
+# extended regular expression PATTERN, once there (fails after SECONDS).
+nf_await_line() {
+  nf_wait_for "$3" grep -qE -- "$2" "$1" || return 1
+  grep -m 1 -E -- "$2" "$1"
+}
+
+# nf_cpu_seconds PID: a process's processor time so far (user + system),
+# for a check that a waiting player does not spin.
+nf_cpu_seconds() {
+  awk -v hz="$(getconf CLK_TCK)" '{ printf "%.2f\n", ($14 + $15) / hz }' "/proc/$1/stat"
+}
+
 nf_alive() { kill -0 "$1" 2>/dev/null && [ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null)" != Z ]; }
 
 # nf_kill PID [SIGNAL]: signals one process (default KILL) and waits up to
@@ -279,21 +292,50 @@ nf_delay() {
   net="$(nf_ns net)"
   ip -n "$net" link add "bd$name" type bridge
   ip -n "$net" link set "bd$name" up
-  ip -n "$net" tuntap add dev "ta$name" mode tap
-  ip -n "$net" tuntap add dev "tb$name" mode tap
+  ip -n "$net" tuntap add dev "tapa$name" mode tap
+  ip -n "$net" tuntap add dev "tapb$name" mode tap
   ip -n "$net" link set "v$name" nomaster
   ip -n "$net" link set "v$name" master "bd$name"
-  ip -n "$net" link set "ta$name" master "bd$name" up
-  ip -n "$net" link set "tb$name" master br0 up
-  nf_in net vde_switch --daemon --hub --tap "ta$name" --sock "$sock" --pidfile "$sock.pid" \
+  ip -n "$net" link set "tapa$name" master "bd$name" up
+  ip -n "$net" link set "tapb$name" master br0 up
+  nf_in net vde_switch --daemon --hub --tap "tapa$name" --sock "$sock" --pidfile "$sock.pid" \
     </dev/null >"$sock.switch.log" 2>&1 || nf_die "vde_switch for $name"
   nf_wait_for 5 test -S "$sock/ctl" || nf_die "vde_switch for $name does not listen"
   local spec="$ms"
   [ "$jitter" -gt 0 ] && spec="$ms+$jitter"
   # wirefilter reads commands from its standard input: an endless sleep keeps it open.
-  nf_in net setsid -f sh -c "sleep infinity | exec wirefilter -v '$sock:tap://tb$name' -d $spec" \
+  nf_in net setsid -f sh -c "sleep infinity | exec wirefilter -v '$sock:tap://tapb$name' -d $spec" \
     </dev/null >"$sock.filter.log" 2>&1 || nf_die "wirefilter for $name"
   nf_wait_for 5 grep -q starting "$sock.filter.log" || nf_die "wirefilter for $name did not start"
+}
+
+# nf_clear_delay NAME: the link back on the main bridge, undelayed.
+nf_clear_delay() {
+  local name="$1" sock="$NF_DIR/vde_$1" net pid
+  [ -e "$sock" ] || return 0
+  net="$(nf_ns net)"
+  # wirefilter's session (sh, sleep, wirefilter: setsid made sh its leader),
+  # then the switch.
+  for pid in $(ip netns pids "$net"); do
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF "$sock:tap://"; then
+      kill -TERM -- "-$(ps -o sid= -p "$pid" | tr -d ' ')" 2>/dev/null || true
+    fi
+  done
+  [ -f "$sock.pid" ] && kill -TERM "$(cat "$sock.pid")" 2>/dev/null
+  nf_wait_for 5 nf_no_process_on "$sock" || nf_die "the delay of $name did not stop"
+  ip -n "$net" link set "v$name" nomaster
+  ip -n "$net" link set "v$name" master br0
+  ip -n "$net" link del "tapa$name"
+  ip -n "$net" link del "tapb$name"
+  ip -n "$net" link del "bd$name"
+  rm -rf "$sock" "$sock".*
+}
+nf_no_process_on() {
+  local pid
+  for pid in $(ip netns pids "$(nf_ns net)"); do
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF "$1" && return 1
+  done
+  return 0
 }
 
 # nf_ping FROM TO COUNT INTERVAL: ping's summary lines, from one host to another.

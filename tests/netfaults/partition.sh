@@ -12,23 +12,28 @@ got="$NF_DIR/got"
 # A short keepalive: both ends notice the cut, and the subscriber reconnects
 # into its kept session once it heals.
 nf_spawn p1 "$got" mosquitto_sub -h "$NF_BROKER_IP" -p "$NF_BROKER_PORT" -c -i "sub-$NF_RUN" -q 1 -k 5 -t "$topic"
+subscriber=$NF_PID
 publish() { nf_in p2 mosquitto_pub -h "$NF_BROKER_IP" -p "$NF_BROKER_PORT" -q 1 -t "$topic" -m "$1"; }
 subscribed() { publish probe && grep -q probe "$got"; }
 nf_wait_for 10 subscribed || nf_die "the subscriber never got a message"
 
 nf_partition p1 "$seconds"
 start=$SECONDS
+cpu_before=$(nf_cpu_seconds "$subscriber")
 count=$((seconds > 2 ? seconds - 1 : 1))
 for i in $(seq "$count"); do
   publish "move $i"
   nf_sleep 0.5
 done
 grep -q move "$got" && nf_die "a message reached the player during its partition"
+# A client that waits for a lost broker sleeps instead of spinning.
+awk -v a="$cpu_before" -v b="$(nf_cpu_seconds "$subscriber")" 'BEGIN { exit !(b - a < 0.5) }' ||
+  nf_die "the cut-off subscriber spun: $cpu_before s of processor time before, $(nf_cpu_seconds "$subscriber") s after"
 [ $((SECONDS - start)) -lt "$seconds" ] || nf_die "publishing took longer than the partition"
 echo "published $count messages during a ${seconds} s partition; none arrived during it"
 
-all_arrived() { [ "$(grep -c '^move' "$got")" -ge "$count" ]; }
-nf_wait_for 60 all_arrived || nf_die "after the partition only $(grep -c '^move' "$got") of $count arrived"
+nf_await_line "$got" "^move $count\$" 60 >/dev/null ||
+  nf_die "after the partition only $(grep -c '^move' "$got") of $count arrived"
 echo "all arrived $((SECONDS - start)) s after the partition began"
 # In order, each at least once (QoS 1 may repeat one).
 expected=$(seq "$count" | sed 's/^/move /')
