@@ -16,3 +16,4 @@ bash "$root/bench/sound_kit.sh" --build "$build"
 if [ -f "$root/build-web/site/index.html" ] && [ -d "$root/tests/web/node_modules/playwright-core" ]; then
   bash "$root/bench/page_kit.sh" --quick
 fi
+bash "$root/bench/online_load.sh" --smoke
