@@ -1,7 +1,8 @@
 # A small network of namespaces for tests under bad network conditions:
 # a bridge in a namespace of its own, the broker (mosquitto) in another and
 # each player in one more, each joined to the bridge by a veth pair, with
-# static ARP so that lost ARP packets never confuse a measurement.
+# static ARP between the players and the broker, so that lost ARP packets
+# never confuse a measurement.
 #
 # Faults, each on one player's link and each way:
 #   nf_delay NAME MS JITTER   delay (vde_switch as a hub and wirefilter on two taps:
@@ -80,12 +81,12 @@ nf_setup() {
   nf_require
   local players=("$@")
   [ ${#players[@]} -gt 0 ] || players=(p1 p2)
-  NF_DIR="$(mktemp -d "${TMPDIR:-/tmp}/cxnf.XXXXXX")"
-  NF_RUN="${NF_DIR##*.}"
   trap nf_cleanup EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
+  NF_DIR="$(mktemp -d "${TMPDIR:-/tmp}/cxnf.XXXXXX")"
+  NF_RUN="${NF_DIR##*.}"
   local net
   net="$(nf_ns net)"
   ip netns add "$net" || nf_die "ip netns add $net"
@@ -102,6 +103,7 @@ nf_setup() {
     NF_INDEX[$name]=$index
     index=$((index + 1))
   done
+  [ "$index" -le 255 ] || nf_die "at most 245 players"
   for name in broker "${players[@]}"; do
     local ns
     ns="$(nf_ns "$name")"
@@ -114,12 +116,12 @@ nf_setup() {
     ip -n "$ns" addr add "$(nf_ip "$name")/24" dev eth0
     ip -n "$ns" link set eth0 up
   done
-  local a b
-  for a in broker "${players[@]}"; do
-    for b in broker "${players[@]}"; do
-      [ "$a" = "$b" ] && continue
-      ip -n "$(nf_ns "$a")" neigh replace "$(nf_ip "$b")" lladdr "$(nf_mac "$b")" dev eth0 nud permanent
-    done
+  # Players talk only to the broker: the entries each way between them.
+  local broker_ns
+  broker_ns="$(nf_ns broker)"
+  for name in "${players[@]}"; do
+    ip -n "$(nf_ns "$name")" neigh replace "$(nf_ip broker)" lladdr "$(nf_mac broker)" dev eth0 nud permanent
+    ip -n "$broker_ns" neigh replace "$(nf_ip "$name")" lladdr "$(nf_mac "$name")" dev eth0 nud permanent
   done
   NF_BROKER_IP="$(nf_ip broker)"
   NF_BROKER_URL="mqtt://$NF_BROKER_IP:$NF_BROKER_PORT"

@@ -18,23 +18,24 @@ subscribed() { publish probe && grep -q probe "$got"; }
 nf_wait_for 10 subscribed || nf_die "the subscriber never got a message"
 
 nf_partition p1 "$seconds"
-start=$SECONDS
+start=$EPOCHREALTIME
 cpu_before=$(nf_cpu_seconds "$subscriber")
 count=$((seconds > 2 ? seconds - 1 : 1))
 for i in $(seq "$count"); do
   publish "move $i"
   nf_sleep 0.5
 done
+elapsed() { awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'; }
+awk -v e="$(elapsed)" -v s="$seconds" 'BEGIN { exit !(e < s - 0.3) }' || nf_die "publishing took longer than the partition"
 grep -q move "$got" && nf_die "a message reached the player during its partition"
 # A client that waits for a lost broker sleeps instead of spinning.
 awk -v a="$cpu_before" -v b="$(nf_cpu_seconds "$subscriber")" 'BEGIN { exit !(b - a < 0.5) }' ||
   nf_die "the cut-off subscriber spun: $cpu_before s of processor time before, $(nf_cpu_seconds "$subscriber") s after"
-[ $((SECONDS - start)) -lt "$seconds" ] || nf_die "publishing took longer than the partition"
 echo "published $count messages during a ${seconds} s partition; none arrived during it"
 
 nf_await_line "$got" "^move $count\$" 60 >/dev/null ||
   nf_die "after the partition only $(grep -c '^move' "$got") of $count arrived"
-echo "all arrived $((SECONDS - start)) s after the partition began"
+echo "all arrived $(elapsed) s after the partition began"
 # In order, each at least once (QoS 1 may repeat one).
 expected=$(seq "$count" | sed 's/^/move /')
 [ "$(grep '^move' "$got" | uniq)" = "$expected" ] || nf_die "out of order or lost: $(grep '^move' "$got" | tr '\n' ,)"
