@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whatever way a test ends (it passes, fails, is interrupted by Ctrl-C or
 # terminated), nothing of its network is left: no namespace, no process, no
-# temporary folder. The four endings run at once, which also shows that
-# runs at once do not collide.
+# temporary folder. What a test killed outright leaves (no trap runs then)
+# the next run's setup removes. The endings run at once, which also shows
+# that runs at once do not collide.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/net.sh"
@@ -31,7 +32,7 @@ case "$ending" in
 esac
 CHILD
 
-endings=(pass fail interrupt terminate)
+endings=(pass fail interrupt terminate killed)
 declare -A pid=()
 # With job control each test is a process group of its own, started with
 # SIGINT not ignored, as a test started from a terminal is.
@@ -46,8 +47,11 @@ for ending in "${endings[@]}"; do
 done
 kill -INT -- "-${pid[interrupt]}" # Ctrl-C: the whole process group
 kill -TERM "${pid[terminate]}"
+kill -KILL -- "-${pid[killed]}"
+nf_wait_for 10 nf_gone "${pid[killed]}" || nf_die "the killed test is still there"
+nf_sweep_stale # as the next run's nf_setup does
 
-declare -A want=([pass]=0 [fail]=1 [interrupt]=130 [terminate]=143)
+declare -A want=([pass]=0 [fail]=1 [interrupt]=130 [terminate]=143 [killed]=137)
 failed=0
 for ending in "${endings[@]}"; do
   code=0

@@ -73,6 +73,32 @@ nf_ip() {
 }
 nf_mac() { printf '02:77:00:00:00:%02x' "${NF_INDEX[$1]}"; }
 
+# A run's owner: its shell's pid and start time (a reused pid is another process).
+nf_owner() { echo "$1 $(awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null)"; }
+
+# nf_sweep_stale: what a run killed outright left (no trap runs on SIGKILL,
+# nor when a time limit kills a test that way): the namespaces of every run
+# whose folder names an owner that is gone, the processes in them, the
+# folder. A run whose folder is not found (another TMPDIR) is left alone.
+nf_sweep_stale() {
+  local ns tag dir owner pid
+  for ns in $(ip netns list 2>/dev/null | awk '$1 ~ /^cxnf-[A-Za-z0-9]+-net$/ { print $1 }'); do
+    tag="${ns#cxnf-}"
+    tag="${tag%-net}"
+    dir="${TMPDIR:-/tmp}/cxnf.$tag"
+    [ -f "$dir/owner" ] || continue
+    read -r owner _ <"$dir/owner" || continue
+    [ "$(nf_owner "$owner")" = "$(cat "$dir/owner")" ] && continue
+    nf_log "removing what run $tag left behind"
+    for ns in $(ip netns list | awk -v p="cxnf-$tag-" 'index($1, p) == 1 { print $1 }'); do
+      for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
+      ip netns del "$ns" 2>/dev/null
+    done
+    rm -rf "$dir"
+  done
+  return 0
+}
+
 # nf_setup PLAYER...: the bridge, the broker's namespace and one namespace
 # per player (default p1 p2). Player names: letters and digits, at most 8.
 # Sets NF_RUN, NF_DIR (a temporary folder for the test's own files too),
@@ -85,8 +111,10 @@ nf_setup() {
   trap 'exit 130' INT
   trap 'exit 143' TERM
   trap 'exit 129' HUP
+  nf_sweep_stale
   NF_DIR="$(mktemp -d "${TMPDIR:-/tmp}/cxnf.XXXXXX")"
   NF_RUN="${NF_DIR##*.}"
+  nf_owner $$ >"$NF_DIR/owner"
   local net
   net="$(nf_ns net)"
   ip netns add "$net" || nf_die "ip netns add $net"
