@@ -7,7 +7,7 @@ check CHECKS DIR            the checks of NAME.checks against the files the
 
 A check is one Python expression a line (blank lines and # comments apart);
 "let NAME = EXPRESSION" names a value for the lines after it. They read:
-  state(F)   the dump of `state F` as a dict, numbers as int, terrain a list
+  state(F)   the dump of `state F` as a dict, numbers as int or float, terrain a list
   text(F)    the rows of `text F`, row 1 first (text(F)[0])
   tones(F)   the lines of `tones F` as (start, frequency, ticks)
   history()  the records of DIR/Cannonix.Dat as (name, played, won, average, highest)
@@ -40,6 +40,8 @@ def reader(folder):
                 values[key] = [0] + [int(h) for h in value.split()]
             elif re.fullmatch(r"-?\d+", value):
                 values[key] = int(value)
+            elif re.fullmatch(r"-?\d+\.\d*(e-?\d+)?", value):
+                values[key] = float(value)
             else:
                 values[key] = value
         return values
