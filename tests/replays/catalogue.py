@@ -4,6 +4,9 @@ write-history SOURCE DEST   the history on disk at a recording's start, from
                             NAME.history's lines (name played won average highest)
 check CHECKS DIR            the checks of NAME.checks against the files the
                             script wrote in DIR; exit code 1 at the first that fails
+sizes FILE.cxr...           each replay's bytes, its keys, and its bytes without
+                            the files it carries (the history's bytes), as the
+                            format (docs/replay-format.md) lays them out
 
 A check is one Python expression a line (blank lines and # comments apart);
 "let NAME = EXPRESSION" names a value for the lines after it. They read:
@@ -85,11 +88,101 @@ def check(checks, folder):
     return 0
 
 
+class Cursor:
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def take(self, count):
+        self.at += count
+        if self.at > len(self.data):
+            raise ValueError("cut short")
+        return self.data[self.at - count:self.at]
+
+    def number(self):
+        value, shift = 0, 0
+        while True:
+            byte = self.take(1)[0]
+            value |= (byte & 0x7F) << shift
+            shift += 7
+            if byte < 0x80:
+                return value
+
+    def text(self):
+        return self.take(self.number())
+
+    def packed(self):
+        start = self.at
+        self.number()
+        self.take(self.number())
+        return self.at - start
+
+
+def sizes(path):
+    """(bytes, keys, bytes without the carried files' contents)"""
+    data = open(path, "rb").read()
+    cursor = Cursor(data)
+    cursor.take(14)
+    cursor.text()
+    cursor.number()
+    for _ in range(3):
+        cursor.number()
+    cursor.take(9)
+    for _ in range(2 * cursor.number()):
+        cursor.text()
+    keys = carried = 0
+    for _ in range(cursor.number()):
+        tag = cursor.take(1)[0]
+        kind = tag & 0x3F
+        cursor.number()
+        if kind == 1:
+            keys += 1
+            if not tag & 0x40:
+                cursor.take(2)
+        elif kind == 2:
+            cursor.number()
+            cursor.number()
+        elif kind in (3, 4):
+            cursor.take(1)
+        elif kind == 5:
+            cursor.take(8)
+        elif kind in (6, 7):
+            cursor.text()
+        elif kind == 8:
+            cursor.number()
+        elif kind == 9:
+            cursor.text()
+            cursor.text()
+            if cursor.take(1)[0] & 3 == 1:
+                carried += cursor.packed() - 2  # an empty file packs to two bytes
+        elif kind in (10, 11):
+            cursor.text()
+            outcome = cursor.take(1)[0]
+            if outcome == 0:
+                cursor.text()
+            elif kind == 10 and outcome == 2:
+                carried += cursor.packed() - 2
+        elif kind == 12:
+            cursor.number()
+            cursor.number()
+            cursor.take(8)
+            cursor.number()
+        else:
+            raise ValueError(f"{path}: entry of kind {kind} at byte {cursor.at}")
+    cursor.take(4)
+    if cursor.at != len(data):
+        raise ValueError(f"{path}: {len(data) - cursor.at} bytes after the checksum")
+    return len(data), keys, len(data) - carried
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "write-history":
         write_history(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 4 and sys.argv[1] == "check":
         sys.exit(check(sys.argv[2], sys.argv[3]))
+    elif len(sys.argv) >= 3 and sys.argv[1] == "sizes":
+        for replay in sys.argv[2:]:
+            total, keys, bare = sizes(replay)
+            print(f"{os.path.basename(replay)}: {total} bytes, {keys} keys, {bare} without the files carried")
     else:
         print(__doc__, file=sys.stderr)
         sys.exit(3)
