@@ -40,7 +40,7 @@ def allowed(source, target, name):
 
 # A test folder's layer: its name, or for the hosts' tests the host they test.
 test_layers = {"hosts": "hosts/headless", "hosts_sdl": "hosts/sdl", "smoke": "hosts/sdl", "hosts_online": "hosts/online",
-               "reliability": "screens"}
+               "reliability": "screens", "replays": "battle"}
 
 def allowed_in_test(folder, target, name):
     layer = test_layers.get(folder, folder)
