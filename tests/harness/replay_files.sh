@@ -50,6 +50,20 @@ for file in Cannonix.Dat Cannonix.CFG; do
   cmp -s "$work/elsewhere/$file" "$work/pristine/$file" || fail "the replay changed the player's own $file"
 done
 
+# Clicks and holds on the battle's panel: the battle reads the pointer while
+# it waits, so a click is taken at a reading, not when input is asked for;
+# the replay's checks must still come at the recording's moments.
+mkdir "$work/clicks" "$work/clicks_replayed"
+printf '%s\n' 'key Space' 'key Enter' 'type Ann' 'key Enter' 'type Bob' 'key Enter' \
+  'click 2 16' 'state a.state' 'key Right' 'state b.state' 'hold 2 16 1 5' 'state c.state' 'key Esc' > "$work/clicks.script"
+(cd "$work/clicks" && "$game" --seed 4 --record ../clicks.cxr ../clicks.script) > "$work/out" 2>&1 ||
+  { cat "$work/out"; fail "recording the clicks: exit code $?"; }
+(cd "$work/clicks_replayed" && "$game" --replay ../clicks.cxr ../clicks.script) > "$work/out" 2>&1 ||
+  { cat "$work/out"; fail "replaying the clicks: exit code $?"; }
+for file in a.state b.state c.state; do
+  cmp -s "$work/clicks/$file" "$work/clicks_replayed/$file" || fail "after the clicks the replay's $file differs"
+done
+
 # Files that are no replay, or not whole.
 size=$(stat -c %s "$work/set.cxr")
 head -c $((size - 1)) "$work/set.cxr" > "$work/cut.cxr"

@@ -46,7 +46,6 @@ struct script_player {
   scripted_buttons buttons;
   std::multimap<double, script_command> timed;  // `after` commands by the time they are due
   std::string output_folder;                    // for the script's files; "" for the current one
-  bool replay_click_acted = false;              // a replay's click command stands for two looks
 };
 
 script_player player;
@@ -243,33 +242,10 @@ void type_next_character(const script_command& command) {
   keyboard_push(character, scan_code_of_character(character));
 }
 
-// In a replay the journal hands the input over. The script's checks run at
-// the same moments as in the recording: each of its input commands stands
-// for one moment the program looks for input, and delivers nothing.
-void replay_step() {
-  // The program acted on a click before it looked again, as it did when recorded.
-  if (player.replay_click_acted) {
-    player.replay_click_acted = false;
-    return;
-  }
-  for (script_command* command = next_command(); command != nullptr; command = next_command()) {
-    if (command->kind == script_kind::type) {
-      if (++player.typed == command->text.size()) {
-        player.typed = 0;
-        player.script.pop_front();
-      }
-      return;
-    }
-    const script_command current = *command;
-    player.script.pop_front();
-    if (!is_input_command(current)) {
-      run_output(current);
-      continue;
-    }
-    if (current.kind == script_kind::wait && player.hooks.pass_time != nullptr) player.hooks.pass_time(current.seconds);
-    player.replay_click_acted = current.kind == script_kind::click;
-    return;
-  }
+// Out of script commands. In a replay the journal may still have input to
+// hand over: the program goes on with that.
+void script_ran_out() {
+  if (!journal_replaying()) script_used_up();
   if (journal_inputs_left()) return;
   const std::string unmet = journal_unmet();
   if (!unmet.empty()) {
@@ -332,11 +308,13 @@ int script_exit_code(int code) {
   return code;
 }
 
+// In a replay the script plays as it did when recorded, command for command
+// at the same looks, but the journal refuses what it hands over and puts in
+// the recorded input instead: so its checks run at the recording's moments.
 void script_input_needed() {
   // An `after` whose time has come without the clock moving on (after 0)
   // runs now, before the next input changes the screen.
   script_run_due(now());
-  if (journal_replaying()) return replay_step();
   if (player.buttons.active) {
     if (player.buttons.seen) {
       // A reading saw the buttons: let the program act on them before the
@@ -351,7 +329,7 @@ void script_input_needed() {
   }
   for (;;) {
     script_command* command = next_command();
-    if (command == nullptr) script_used_up();
+    if (command == nullptr) return script_ran_out();
     if (command->kind == script_kind::type) {
       type_next_character(*command);
       return;
@@ -377,7 +355,7 @@ void script_input_needed() {
 void script_input_offered() {
   // Only a key of what is queued already: reading standard input here would
   // stall a program that plays on by itself.
-  if (player.script.empty() || journal_replaying()) return;
+  if (player.script.empty()) return;
   script_command& command = player.script.front();
   if (command.kind == script_kind::type) {
     type_next_character(command);
@@ -388,7 +366,6 @@ void script_input_offered() {
 }
 
 void script_mouse_reading() {
-  if (journal_replaying()) return;
   if (player.buttons.active) {
     if (player.buttons.remaining > 0) {
       --player.buttons.remaining;

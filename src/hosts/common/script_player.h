@@ -41,9 +41,9 @@ void script_keep_tones_for_listings();
 // one (a replay runs in a scratch folder); "" after script_reset.
 void script_set_output_folder(const std::string& folder);
 
-// In a replay (platform/journal.h) the journal hands the input over and the
-// script's input commands only mark the moments the program looked for it;
-// its checks run at those moments. The code a host ends the program with:
+// In a replay (platform/journal.h) the journal hands the input over: the
+// script plays as when recorded, but what it hands over is refused, so its
+// checks run at the recording's moments. The code a host ends the program with:
 // a replay whose program ended (code 0) before its recording's did is told
 // as a problem and ends with the journal's divergence code.
 int script_exit_code(int code);
