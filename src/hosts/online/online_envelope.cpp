@@ -14,7 +14,7 @@ bytes signed_part(byte_view body, std::string_view match_id) {
   return out;
 }
 
-bool known_kind(std::uint8_t value) { return value >= 1 && value <= 5; }
+bool known_kind(std::uint8_t value) { return value >= 1 && value <= last_kind; }
 bool known_role(std::uint8_t value) { return value == 1 || value == 2; }
 
 }  // namespace
@@ -90,7 +90,9 @@ std::optional<envelope> envelope_reader::read(byte_view message) {
     case read_problem::version: ++counts_.version; return std::nullopt;
   }
   sender_state& from = senders_[index(unpacked->sender)];
-  if (!from.trusted || (unpacked->kind != kind::data && unpacked->kind != kind::gone)) {
+  const bool handshake =
+      unpacked->kind == kind::hello || unpacked->kind == kind::join || unpacked->kind == kind::welcome;
+  if (!from.trusted || handshake) {
     ++counts_.sender;
     return std::nullopt;
   }
@@ -109,11 +111,12 @@ std::optional<envelope> envelope_reader::read(byte_view message) {
     }
     ++from.next_data;
   } else {
-    if (unpacked->sequence <= from.last_gone) {
+    std::uint32_t& last = unpacked->kind == kind::gone ? from.last_gone : from.last_control;
+    if (unpacked->sequence <= last) {
       ++counts_.replayed;
       return std::nullopt;
     }
-    from.last_gone = unpacked->sequence;
+    last = unpacked->sequence;
   }
   ++counts_.accepted;
   return unpacked;

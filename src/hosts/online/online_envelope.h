@@ -33,7 +33,13 @@ enum class kind : std::uint8_t {
   welcome = 3,  // the host's signature on the guest's key (retained)
   data = 4,     // the set itself: sequence 1, 2, 3 ... from each sender
   gone = 5,     // a last will: its sequence counts the sender's connections
+  // The session's own, numbered 1, 2, 3 ... in one count per sender apart
+  // from the data's, so that an old one said again is dropped.
+  ack = 6,     // what the sender has of the other's data; sent at least every beat, so it is the heartbeat too
+  resend = 7,  // a gap: the other's data from a sequence on, again
+  leave = 8,   // the sender ends its part of the match
 };
+inline constexpr std::uint8_t last_kind = 8;
 
 enum class role : std::uint8_t { host = 1, guest = 2 };
 
@@ -69,9 +75,10 @@ struct reader_counts {
   }
 };
 
-// Reads a match's data and gone messages from the roles whose keys it was
-// given. Data must come 1, 2, 3 ... from each sender; a gone must be newer
-// than the last from its sender.
+// Reads a match's data, gone, ack, resend and leave messages from the roles
+// whose keys it was given. Data must come 1, 2, 3 ... from each sender; a gone
+// must be newer than the last from its sender, and so must an ack, resend or
+// leave in their own count.
 class envelope_reader {
  public:
   explicit envelope_reader(std::string match_id) : match_id_(std::move(match_id)) {}
@@ -88,6 +95,7 @@ class envelope_reader {
     public_key key{};
     std::uint32_t next_data = 1;
     std::uint32_t last_gone = 0;
+    std::uint32_t last_control = 0;
   };
   static std::size_t index(role sender) { return sender == role::host ? 0 : 1; }
 

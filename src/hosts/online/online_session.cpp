@@ -1,0 +1,618 @@
+#include "hosts/online/online_session.h"
+
+#include <algorithm>
+
+#include "hosts/online/online_trust.h"
+
+namespace online {
+namespace {
+
+using namespace std::chrono_literals;
+using time_point = peer_stream::clock::time_point;
+
+constexpr std::uint8_t want_format = 1;
+constexpr std::size_t want_size = 1 + watch_nonce_length + 4 + 4;
+// How often a wait that cannot send yet (the link is down) looks again.
+constexpr auto down_wake = 100ms;
+// How long leaving gives the link to put its last messages out.
+constexpr auto leave_flush = 50ms;
+
+void put_be32(bytes& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+std::uint32_t be32(const bytes& in, std::size_t at) {
+  return (std::uint32_t{in[at]} << 24) | (std::uint32_t{in[at + 1]} << 16) | (std::uint32_t{in[at + 2]} << 8) |
+         in[at + 3];
+}
+
+sender_role other_role(sender_role who) { return who == sender_role::host ? sender_role::guest : sender_role::host; }
+match_role as_match_role(sender_role who) { return who == sender_role::host ? match_role::host : match_role::guest; }
+
+bool in_alphabet(char c) { return code_alphabet.find(c) != std::string_view::npos; }
+
+// Where under the match's prefix a topic points.
+enum class place { other, want, record, stream };
+place place_of(const std::string& topic, const std::string& prefix, std::string_view* record_leaf) {
+  if (!topic.starts_with(prefix)) return place::other;
+  std::string_view rest = std::string_view(topic).substr(prefix.size());
+  if (rest == "want") return place::want;
+  if (rest.starts_with("watch/")) return place::stream;
+  for (std::string_view role_part : {"host/", "guest/"}) {
+    if (!rest.starts_with(role_part)) continue;
+    std::string_view leaf = rest.substr(role_part.size());
+    if (leaf == hello_leaf || leaf == join_leaf || leaf == welcome_leaf) {
+      *record_leaf = leaf;
+      return place::record;
+    }
+    return place::stream;
+  }
+  return place::other;
+}
+
+time_point clock_now(const session_timing& timing) {
+  return timing.now ? timing.now() : peer_stream::clock::now();
+}
+
+// Waits on the link for a little while, asking cancelled() at least every 200 ms.
+std::vector<link_message> wait_a_little(message_link& link, const session_timing& timing, time_point until) {
+  return link.poll(std::min(until, clock_now(timing) + 200ms));
+}
+
+}  // namespace
+
+std::string new_watch_nonce() {
+  std::string out;
+  for (std::size_t i = 0; i < watch_nonce_length; ++i) out += code_alphabet[random_below(32)];
+  return out;
+}
+
+std::string watcher_client_id(const std::string& match_id, const std::string& nonce) {
+  return "cx-" + match_id + "-watch-" + nonce;
+}
+
+std::string want_topic(const std::string& match_id) { return topic_prefix(match_id) + "/want"; }
+
+std::string answer_topic(const std::string& match_id, const std::string& nonce) {
+  return topic_prefix(match_id) + "/watch/" + nonce;
+}
+
+mqtt_options player_link_options(const broker_address& broker, const std::string& match_id, sender_role who,
+                                 const key_pair& keys) {
+  mqtt_options options;
+  options.broker = broker;
+  options.client_id = "cx-" + match_id + (who == sender_role::host ? "-host" : "-guest");
+  options.will_topic = topic(match_id, who, gone_leaf);
+  options.will = [match_id, who, keys](std::uint32_t connection) { return make_gone(match_id, who, connection, keys); };
+  return options;
+}
+
+session::session(std::unique_ptr<message_link> link, bound_match match, session_timing timing,
+                 std::vector<link_message> pending)
+    : link_(std::move(link)), match_(std::move(match)), timing_(std::move(timing)), reader_(match_.match_id) {
+  const time_point at = now();
+  if (match_.role != match_role::guest) {
+    reader_.trust(sender_role::guest, match_.guest_key);
+    peers_.push_back({sender_role::guest, at});
+  }
+  if (match_.role != match_role::host) {
+    reader_.trust(sender_role::host, match_.host_key);
+    peers_.push_back({sender_role::host, at});
+  }
+  data_topic_ = topic(match_.match_id, own_role(), data_leaf);
+  last_control_ = at;
+  last_full_send_ = at;
+  connections_seen_ = link_->connections();
+  counts_.foreign_records = match_.foreign_records;
+  for (const link_message& message : pending) handle(message, ready_);
+  counts_.reader = reader_.counts();
+}
+
+session::~session() {
+  if (is_player()) leave();
+}
+
+session::peer* session::peer_of(sender_role who) {
+  for (peer& p : peers_)
+    if (p.who == who) return &p;
+  return nullptr;
+}
+
+peer_state session::state_of(const peer& p, time_point at) const {
+  if (p.left || p.timed_out || at - p.last_heard > timing_.absent_timeout) return peer_state::gone;
+  if (p.will != 0 || at - p.last_heard > timing_.beat * timing_.missed_beats) return peer_state::absent;
+  return peer_state::present;
+}
+
+const session::peer* session::worst_peer() const {
+  const time_point at = now();
+  const peer* worst = &peers_.front();
+  for (const peer& p : peers_)
+    if (state_of(p, at) > state_of(*worst, at)) worst = &p;
+  return worst;
+}
+
+peer_state session::other_state() const { return state_of(*worst_peer(), now()); }
+
+peer_stream::clock::time_point session::absent_since() const { return worst_peer()->last_heard; }
+
+std::string session::trouble() const {
+  if (overflow_) return "Too much of this side's play is waiting for the other player.";
+  if (counts_.bad() > timing_.max_bad)
+    return "Too many bad messages on this match's topics (" + std::to_string(counts_.bad()) +
+           "): someone else is sending there.";
+  const peer& p = *worst_peer();
+  if (state_of(p, now()) != peer_state::gone) return "";
+  const std::string who = is_player() ? "The other player" : p.who == sender_role::host ? "The host" : "The guest";
+  if (p.left) return who + " left the set.";
+  return who + " was not heard from for " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timing_.absent_timeout).count()) + " s.";
+}
+
+void session::put(const std::string& topic, bytes payload, bool retain) {
+  ++counts_.published;
+  counts_.published_bytes += payload.size() + topic.size();
+  link_->publish(topic, std::move(payload), retain);
+}
+
+void session::seal_control(kind what, bytes payload) {
+  const bytes sealed = seal({protocol_version, what, own_role(), ++control_, std::move(payload)}, match_.match_id,
+                            match_.own);
+  put(data_topic_, sealed);
+  last_control_ = now();
+}
+
+void session::send_ack() {
+  bytes payload;
+  put_be32(payload, reader_.expected(other_role(own_role())));
+  put_be32(payload, link_->connections());
+  seal_control(kind::ack, std::move(payload));
+  need_ack_ = false;
+}
+
+void session::resend_from(std::uint32_t from, std::size_t at_most) {
+  from = std::max({from, first_kept_, acked_ + 1});
+  for (std::uint32_t n = from; n < next_sequence_ && at_most > 0; ++n, --at_most) {
+    put(data_topic_, kept_[n - first_kept_].sealed);
+    ++counts_.resent;
+  }
+}
+
+void session::send(bytes payload) {
+  if (!is_player() || left_) return;
+  bytes sealed = seal({protocol_version, kind::data, own_role(), next_sequence_, std::move(payload)},
+                      match_.match_id, match_.own);
+  if (sealed.empty()) return;  // over max_payload: the game's side never makes one
+  const time_point at = now();
+  if (acked_ + 1 == next_sequence_) last_full_send_ = at;
+  ++next_sequence_;
+  if (link_->connected()) put(data_topic_, sealed);
+  kept_bytes_ += sealed.size();
+  kept_.push_back({std::move(sealed)});
+  // The oldest go first, once the other player has them; what it lacks stays.
+  while (kept_bytes_ > timing_.max_kept_bytes && first_kept_ <= acked_) {
+    kept_bytes_ -= kept_.front().sealed.size();
+    kept_.pop_front();
+    ++first_kept_;
+  }
+  if (kept_bytes_ > timing_.max_kept_bytes) overflow_ = true;
+  service(at);
+}
+
+void session::heard(peer& p, time_point at) {
+  if (at - p.last_heard > timing_.absent_timeout) p.timed_out = true;
+  p.last_heard = at;
+}
+
+void session::answer_watcher(const link_message& message) {
+  const bytes& want = message.payload;
+  if (want.size() != want_size || want[0] != want_format ||
+      !std::all_of(want.begin() + 1, want.begin() + 1 + watch_nonce_length,
+                   [](std::uint8_t c) { return in_alphabet(static_cast<char>(c)); })) {
+    ++counts_.bad_requests;
+    return;
+  }
+  const time_point at = now();
+  if (last_answer_ != time_point{} && at - last_answer_ < timing_.ask_again / 2) {
+    ++counts_.limited_requests;
+    return;
+  }
+  if (!link_->connected() || left_) return;  // the watcher asks again
+  last_answer_ = at;
+  const std::string nonce(want.begin() + 1, want.begin() + 1 + watch_nonce_length);
+  const std::string to = answer_topic(match_.match_id, nonce);
+  const std::uint32_t from = std::max(be32(want, own_role() == sender_role::host ? 17 : 21), first_kept_);
+  std::size_t left = timing_.max_answer;
+  for (std::uint32_t n = from; n < next_sequence_ && left > 0; ++n, --left) put(to, kept_[n - first_kept_].sealed);
+}
+
+void session::ask_watched(time_point at) {
+  const bool first = last_want_ == time_point{};
+  if (!first && at - last_want_ < timing_.ask_again) return;
+  bool stuck = first;
+  for (peer& p : peers_) {
+    const std::uint32_t expected = reader_.expected(p.who);
+    if (expected >= p.known_next) {
+      p.asked_at = time_point{};
+      continue;
+    }
+    // A gap that has not moved for a while: what is under way would have come.
+    if (p.asked_at == time_point{} || p.asked_from != expected) {
+      p.asked_from = expected;
+      p.asked_at = at;
+    } else if (at - p.asked_at >= timing_.ask_again) {
+      stuck = true;
+    }
+  }
+  if (!stuck || !link_->connected()) return;
+  bytes want{want_format};
+  want.insert(want.end(), match_.watch_nonce.begin(), match_.watch_nonce.end());
+  put_be32(want, reader_.expected(sender_role::host));
+  put_be32(want, reader_.expected(sender_role::guest));
+  put(want_topic(match_.match_id), std::move(want));
+  last_want_ = at;
+  for (peer& p : peers_) p.asked_at = at;
+}
+
+void session::handle_record(const link_message& message, std::string_view leaf) {
+  if (message.payload.empty()) return;  // the host clearing its records as it leaves
+  const time_point at = now();
+  const bool again = !left_ && at - last_record_again_ >= timing_.ask_again;
+  if (leaf == hello_leaf || leaf == welcome_leaf) {
+    const bytes& mine = leaf == hello_leaf ? match_.hello : match_.welcome;
+    if (message.payload == mine) return;
+    ++counts_.foreign_records;
+    // Someone overwrote the host's record on the broker: the host puts it back.
+    if (match_.role == match_role::host && again) {
+      put(topic(match_.match_id, sender_role::host, leaf), mine, true);
+      last_record_again_ = at;
+    }
+    return;
+  }
+  if (match_.role != match_role::host) return;
+  if (message.payload != match_.join) {
+    ++counts_.foreign_records;
+    return;
+  }
+  // The guest's join again: it has not seen the welcome.
+  heard(*peer_of(sender_role::guest), at);
+  if (again) {
+    put(topic(match_.match_id, sender_role::host, welcome_leaf), match_.welcome, true);
+    last_record_again_ = at;
+  }
+}
+
+void session::handle(const link_message& message, std::vector<peer_payload>& out) {
+  std::string_view leaf;
+  switch (place_of(message.topic, topic_prefix(match_.match_id) + "/", &leaf)) {
+    case place::other: return;
+    case place::want:
+      if (is_player()) answer_watcher(message);
+      return;
+    case place::record: handle_record(message, leaf); return;
+    case place::stream: break;
+  }
+  const time_point at = now();
+  const reader_counts before = reader_.counts();
+  std::optional<envelope> got = reader_.read(message.payload);
+  counts_.reader = reader_.counts();
+  if (!got) {
+    const reader_counts& after = reader_.counts();
+    if (after.out_of_order == before.out_of_order && after.replayed == before.replayed) return;
+    // Signed by the match: a gap to fill, or data the other keeps sending because our ack went missing.
+    std::optional<envelope> seen = unpack(message.payload);
+    peer* p = peer_of(seen->sender);
+    if (!p || seen->kind != kind::data) return;
+    if (after.replayed != before.replayed) {
+      need_ack_ = is_player();
+      return;
+    }
+    p->known_next = std::max(p->known_next, seen->sequence + 1);
+    const std::uint32_t expected = reader_.expected(p->who);
+    if (!is_player()) return;  // the watcher asks at its service
+    if (p->asked_from != expected || at - p->asked_at >= timing_.ask_again) {
+      bytes from;
+      put_be32(from, expected);
+      seal_control(kind::resend, std::move(from));
+      p->asked_from = expected;
+      p->asked_at = at;
+    }
+    return;
+  }
+  peer& p = *peer_of(got->sender);
+  switch (got->kind) {
+    case kind::data:
+      heard(p, at);
+      p.known_next = std::max(p.known_next, got->sequence + 1);
+      out.push_back({as_match_role(got->sender), std::move(got->payload)});
+      need_ack_ = is_player();
+      break;
+    case kind::gone:
+      // A will of a connection older than the one the peer told of since is stale.
+      if (got->sequence >= p.connection) p.will = std::max(p.will, got->sequence);
+      break;
+    case kind::ack: {
+      if (got->payload.size() != 8) {
+        ++counts_.bad_controls;
+        break;
+      }
+      heard(p, at);
+      const std::uint32_t next = be32(got->payload, 0), connection = be32(got->payload, 4);
+      p.connection = std::max(p.connection, connection);
+      if (p.will != 0 && p.connection > p.will) p.will = 0;
+      if (is_player()) {
+        const std::uint32_t has = std::min(next - 1, next_sequence_ - 1);
+        if (next >= 1 && has > acked_) {
+          acked_ = has;
+          last_full_send_ = at;
+        }
+      } else if (peer* other = peer_of(other_role(got->sender))) {
+        other->known_next = std::max(other->known_next, next);
+      }
+      break;
+    }
+    case kind::resend: {
+      if (got->payload.size() != 4) {
+        ++counts_.bad_controls;
+        break;
+      }
+      heard(p, at);
+      const std::uint32_t from = be32(got->payload, 0);
+      if (!is_player() || from == 0) break;
+      acked_ = std::max(acked_, std::min(from - 1, next_sequence_ - 1));
+      if (from != resend_from_ || at - resend_at_ >= timing_.ask_again) {
+        resend_from(from, timing_.max_resend);
+        resend_from_ = from;
+        resend_at_ = at;
+        last_full_send_ = at;
+      }
+      break;
+    }
+    case kind::leave: p.left = true; break;
+    default: break;
+  }
+}
+
+void session::service(time_point at) {
+  if (left_) return;
+  for (peer& p : peers_)
+    if (at - p.last_heard > timing_.absent_timeout) p.timed_out = true;
+  if (!link_->connected()) return;
+  const bool reconnected = link_->connections() != connections_seen_;
+  connections_seen_ = link_->connections();
+  if (!is_player()) {
+    if (reconnected) last_want_ = time_point{};
+    ask_watched(at);
+    return;
+  }
+  // Back on the broker: what the other lacks goes again now, and so does a beat.
+  if (reconnected || (acked_ + 1 < next_sequence_ && at - last_full_send_ >= timing_.resend_after)) {
+    resend_from(acked_ + 1, timing_.max_resend);
+    last_full_send_ = at;
+  }
+  if (reconnected || need_ack_ || at - last_control_ >= timing_.beat) send_ack();
+}
+
+time_point session::next_wake(time_point at, time_point deadline) const {
+  time_point wake = deadline;
+  if (!link_->connected()) {
+    wake = std::min(wake, at + down_wake);
+  } else if (is_player() && !left_) {
+    wake = std::min(wake, last_control_ + timing_.beat);
+    if (acked_ + 1 < next_sequence_) wake = std::min(wake, last_full_send_ + timing_.resend_after);
+  } else if (!is_player()) {
+    wake = std::min(wake, at + timing_.ask_again);
+  }
+  return std::max(wake, std::min(deadline, at + 1ms));
+}
+
+std::vector<peer_payload> session::receive(time_point deadline) {
+  std::vector<peer_payload> out = std::move(ready_);
+  ready_.clear();
+  for (;;) {
+    const time_point at = now();
+    service(at);
+    if (!out.empty() || at >= deadline) break;
+    for (const link_message& message : link_->poll(next_wake(at, deadline))) handle(message, out);
+  }
+  return out;
+}
+
+void session::leave() {
+  if (left_) return;
+  if (is_player()) {
+    seal_control(kind::leave, {});
+    if (match_.role == match_role::host) {
+      put(topic(match_.match_id, sender_role::host, hello_leaf), {}, true);
+      put(topic(match_.match_id, sender_role::host, welcome_leaf), {}, true);
+    }
+  }
+  left_ = true;
+  if (link_->connected()) link_->poll(now() + leave_flush);
+}
+
+// --- the handshakes ---
+
+std::unique_ptr<session> host_over(std::unique_ptr<message_link> link, const match_code& code, const key_pair& keys,
+                                   const session_timing& timing,
+                                   const std::function<void(const match_codes&)>& waiting,
+                                   const std::function<bool()>& cancelled, std::string& failure) {
+  const std::string& id = code.match_id;
+  bound_match match{id, match_role::host, keys, keys.public_half, {}, make_hello(code, keys), {}, {}, {}};
+  const std::string hello_topic = topic(id, sender_role::host, hello_leaf), join_topic = topic(id, sender_role::guest, join_leaf);
+  link->subscribe(topic_prefix(id) + "/guest/#");
+  // Its own records, to know the hello is on the broker and to put it back if someone overwrites it.
+  link->subscribe(hello_topic);
+  link->subscribe(topic(id, sender_role::host, welcome_leaf));
+  link->subscribe(want_topic(id));
+  link->publish(hello_topic, match.hello, true);
+  const time_point start = clock_now(timing);
+  bool told = false, ever_connected = false;
+  while (true) {
+    if (cancelled()) {
+      link->publish(hello_topic, {}, true);
+      if (link->connected()) link->poll(clock_now(timing) + leave_flush);
+      failure = "Cancelled.";
+      return nullptr;
+    }
+    ever_connected = ever_connected || link->connected();
+    if (!ever_connected && clock_now(timing) - start > timing.absent_timeout) {
+      failure = "The broker cannot be reached.";
+      return nullptr;
+    }
+    std::vector<link_message> messages = wait_a_little(*link, timing, time_point::max());
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      const link_message& m = messages[i];
+      if (m.topic == hello_topic) {
+        if (m.payload == match.hello && !told) {
+          told = true;
+          waiting({format_code(code), format_code(watch_code_for(code, keys.public_half))});
+        } else if (!m.payload.empty() && m.payload != match.hello) {
+          ++match.foreign_records;
+          link->publish(hello_topic, match.hello, true);
+        }
+        continue;
+      }
+      if (m.topic != join_topic) continue;
+      std::optional<public_key> guest = check_join(m.payload, code, keys.public_half);
+      if (!guest) {
+        ++match.foreign_records;
+        continue;
+      }
+      // A join can only follow the hello, but the codes are told before the set starts whatever came first.
+      if (!told) waiting({format_code(code), format_code(watch_code_for(code, keys.public_half))});
+      match.guest_key = *guest;
+      match.join = m.payload;
+      match.welcome = make_welcome(id, keys, *guest);
+      link->publish(topic(id, sender_role::host, welcome_leaf), match.welcome, true);
+      std::vector<link_message> rest(messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end());
+      auto out = std::make_unique<session>(std::move(link), std::move(match), timing, std::move(rest));
+      return out;
+    }
+  }
+}
+
+std::unique_ptr<session> join_over(std::unique_ptr<message_link> link, const match_code& code, const key_pair& keys,
+                                   const session_timing& timing, const std::function<bool()>& cancelled,
+                                   std::string& failure) {
+  const std::string& id = code.match_id;
+  bound_match match{id, match_role::guest, keys, {}, keys.public_half, {}, {}, {}, {}};
+  const std::string hello_topic = topic(id, sender_role::host, hello_leaf),
+                    welcome_topic = topic(id, sender_role::host, welcome_leaf), join_topic = topic(id, sender_role::guest, join_leaf);
+  link->subscribe(topic_prefix(id) + "/host/#");
+  link->subscribe(want_topic(id));
+  const time_point start = clock_now(timing), give_up = start + timing.absent_timeout;
+  bool have_host = false, ever_connected = false;
+  time_point joined_at{};
+  bytes welcome_seen;  // a welcome may come before the hello
+  std::vector<link_message> early;
+  while (true) {
+    if (cancelled()) {
+      failure = "Cancelled.";
+      return nullptr;
+    }
+    const time_point at = clock_now(timing);
+    ever_connected = ever_connected || link->connected();
+    if (at >= give_up) {
+      failure = !ever_connected ? "The broker cannot be reached."
+                : !have_host    ? "No match with this code is waiting on the broker."
+                                : "The host did not answer.";
+      return nullptr;
+    }
+    if (have_host && at - joined_at >= timing.join_again) {
+      link->publish(join_topic, match.join);
+      joined_at = at;
+    }
+    std::vector<link_message> messages =
+        wait_a_little(*link, timing, have_host ? std::min(give_up, joined_at + timing.join_again) : give_up);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      const link_message& m = messages[i];
+      if (m.topic == hello_topic && !have_host) {
+        if (std::optional<public_key> host = check_hello(m.payload, code)) {
+          have_host = true;
+          match.host_key = *host;
+          match.hello = m.payload;
+          match.join = make_join(code, *host, keys);
+          link->publish(join_topic, match.join);
+          joined_at = clock_now(timing);
+        } else if (!m.payload.empty()) {
+          ++match.foreign_records;
+        }
+      } else if (m.topic == welcome_topic && !m.payload.empty()) {
+        welcome_seen = m.payload;
+      } else if (m.topic != hello_topic) {
+        early.push_back(m);
+      }
+      if (!have_host || welcome_seen.empty()) continue;
+      std::optional<public_key> welcomed = check_welcome(welcome_seen, id, match.host_key);
+      if (welcomed && *welcomed != keys.public_half) {
+        failure = "Another player has joined this match.";
+        return nullptr;
+      }
+      if (!welcomed) {
+        welcome_seen.clear();
+        continue;
+      }
+      match.welcome = welcome_seen;
+      early.insert(early.end(), messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end());
+      return std::make_unique<session>(std::move(link), std::move(match), timing, std::move(early));
+    }
+  }
+}
+
+std::unique_ptr<session> watch_over(std::unique_ptr<message_link> link, const watch_code& code,
+                                    const std::string& nonce, const session_timing& timing,
+                                    const std::function<bool()>& cancelled, std::string& failure) {
+  const std::string& id = code.match_id;
+  bound_match match{id, match_role::watcher, {}, {}, {}, {}, {}, {}, nonce};
+  const std::string hello_topic = topic(id, sender_role::host, hello_leaf),
+                    welcome_topic = topic(id, sender_role::host, welcome_leaf);
+  link->subscribe(topic_prefix(id) + "/host/#");
+  link->subscribe(topic_prefix(id) + "/guest/#");
+  link->subscribe(answer_topic(id, nonce));
+  const time_point give_up = clock_now(timing) + timing.absent_timeout;
+  bool have_host = false, ever_connected = false;
+  bytes welcome_seen;
+  // What comes before the keys are known waits for them, up to a bound: the rest is asked for again.
+  constexpr std::size_t max_early = 4096;
+  std::vector<link_message> early;
+  while (true) {
+    if (cancelled()) {
+      failure = "Cancelled.";
+      return nullptr;
+    }
+    ever_connected = ever_connected || link->connected();
+    // Once the host is there, a watcher waits for its guest as long as the host does.
+    if (!have_host && clock_now(timing) >= give_up) {
+      failure = ever_connected ? "No match with this watch code is on the broker." : "The broker cannot be reached.";
+      return nullptr;
+    }
+    std::vector<link_message> messages = wait_a_little(*link, timing, have_host ? time_point::max() : give_up);
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      const link_message& m = messages[i];
+      if (m.topic == hello_topic && !have_host) {
+        if (std::optional<public_key> host = check_hello(m.payload, code)) {
+          have_host = true;
+          match.host_key = *host;
+          match.hello = m.payload;
+        }
+      } else if (m.topic == welcome_topic && !m.payload.empty()) {
+        welcome_seen = m.payload;
+      } else if (m.topic != hello_topic && early.size() < max_early) {
+        early.push_back(m);
+      }
+      if (!have_host || welcome_seen.empty()) continue;
+      std::optional<public_key> guest = check_welcome(welcome_seen, id, match.host_key);
+      if (!guest) {
+        welcome_seen.clear();
+        continue;
+      }
+      match.guest_key = *guest;
+      match.welcome = welcome_seen;
+      early.insert(early.end(), messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end());
+      return std::make_unique<session>(std::move(link), std::move(match), timing, std::move(early));
+    }
+  }
+}
+
+}  // namespace online
