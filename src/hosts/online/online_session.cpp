@@ -16,6 +16,8 @@ constexpr std::size_t want_size = 1 + watch_nonce_length + 4 + 4;
 constexpr auto down_wake = 100ms;
 // How long leaving gives the link to put its last messages out.
 constexpr auto leave_flush = 50ms;
+// Data ahead of a gap held for it, per sender.
+constexpr std::uint32_t max_early = 256;
 
 void put_be32(bytes& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -91,13 +93,13 @@ session::session(std::unique_ptr<message_link> link, bound_match match, session_
                  std::vector<link_message> pending)
     : link_(std::move(link)), match_(std::move(match)), timing_(std::move(timing)), reader_(match_.match_id) {
   const time_point at = now();
-  if (match_.role != match_role::guest) {
-    reader_.trust(sender_role::guest, match_.guest_key);
-    peers_.push_back({sender_role::guest, at});
-  }
-  if (match_.role != match_role::host) {
-    reader_.trust(sender_role::host, match_.host_key);
-    peers_.push_back({sender_role::host, at});
+  for (sender_role who : {sender_role::guest, sender_role::host}) {
+    if (match_.role == as_match_role(who)) continue;
+    reader_.trust(who, who == sender_role::host ? match_.host_key : match_.guest_key);
+    peer p;
+    p.who = who;
+    p.last_heard = at;
+    peers_.push_back(std::move(p));
   }
   data_topic_ = topic(match_.match_id, own_role(), data_leaf);
   last_control_ = at;
@@ -309,11 +311,15 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
     }
     p->known_next = std::max(p->known_next, seen->sequence + 1);
     const std::uint32_t expected = reader_.expected(p->who);
+    // Held until the gap before it is filled, so that only the gap is sent again.
+    if (seen->sequence - expected <= max_early && p->early.size() < max_early)
+      p->early.emplace(seen->sequence, message.payload);
     if (!is_player()) return;  // the watcher asks at its service
     if (p->asked_from != expected || at - p->asked_at >= timing_.ask_again) {
-      bytes from;
-      put_be32(from, expected);
-      seal_control(kind::resend, std::move(from));
+      bytes range;
+      put_be32(range, expected);
+      put_be32(range, p->early.empty() ? 0 : p->early.begin()->first);
+      seal_control(kind::resend, std::move(range));
       p->asked_from = expected;
       p->asked_at = at;
     }
@@ -326,6 +332,7 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
       p.known_next = std::max(p.known_next, got->sequence + 1);
       out.push_back({as_match_role(got->sender), std::move(got->payload)});
       need_ack_ = is_player();
+      take_early(p, out);
       break;
     case kind::gone:
       // A will of a connection older than the one the peer told of since is stale.
@@ -352,16 +359,17 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
       break;
     }
     case kind::resend: {
-      if (got->payload.size() != 4) {
+      if (got->payload.size() != 8) {
         ++counts_.bad_controls;
         break;
       }
       heard(p, at);
-      const std::uint32_t from = be32(got->payload, 0);
+      const std::uint32_t from = be32(got->payload, 0), to = be32(got->payload, 4);
       if (!is_player() || from == 0) break;
       acked_ = std::max(acked_, std::min(from - 1, next_sequence_ - 1));
       if (from != resend_from_ || at - resend_at_ >= timing_.ask_again) {
-        resend_from(from, timing_.max_resend);
+        std::size_t wanted = to > from ? to - from : timing_.max_resend;
+        resend_from(from, std::min(wanted, timing_.max_resend));
         resend_from_ = from;
         resend_at_ = at;
         last_full_send_ = at;
@@ -371,6 +379,19 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
     case kind::leave: p.left = true; break;
     default: break;
   }
+}
+
+void session::take_early(peer& p, std::vector<peer_payload>& out) {
+  const std::uint32_t expected = reader_.expected(p.who);
+  p.early.erase(p.early.begin(), p.early.lower_bound(expected));
+  while (!p.early.empty() && p.early.begin()->first == reader_.expected(p.who)) {
+    bytes message = std::move(p.early.begin()->second);
+    p.early.erase(p.early.begin());
+    std::optional<envelope> got = reader_.read(message);
+    if (!got) break;
+    out.push_back({as_match_role(got->sender), std::move(got->payload)});
+  }
+  counts_.reader = reader_.counts();
 }
 
 void session::service(time_point at) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +108,7 @@ class session final : public peer_stream {
     std::uint32_t known_next = 1;   // data the peer has sent at least up to here (a watcher's view)
     std::uint32_t asked_from = 0;   // the last gap asked about
     clock::time_point asked_at{};
+    std::map<std::uint32_t, bytes> early;  // signed data past a gap, as it came
   };
   struct kept_message {
     bytes sealed;
@@ -128,6 +130,7 @@ class session final : public peer_stream {
   void handle(const link_message& message, std::vector<peer_payload>& out);
   void handle_record(const link_message& message, std::string_view leaf);
   void heard(peer& p, clock::time_point at);
+  void take_early(peer& p, std::vector<peer_payload>& out);
   void service(clock::time_point at);
   clock::time_point next_wake(clock::time_point at, clock::time_point deadline) const;
 
