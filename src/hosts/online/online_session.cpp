@@ -173,6 +173,7 @@ void session::send_ack() {
 }
 
 void session::resend_from(std::uint32_t from, std::size_t at_most) {
+  if (!link_->connected()) return;  // all of it goes again on reconnection
   from = std::max({from, first_kept_, acked_ + 1});
   for (std::uint32_t n = from; n < next_sequence_ && at_most > 0; ++n, --at_most) {
     put(data_topic_, kept_[n - first_kept_].sealed);
