@@ -12,6 +12,10 @@ cmake --build "$build" -j"$(nproc)" --target cannonix_bench window_probe floor_w
   --benchmark_min_time=0.01
 bash "$root/bench/window_kit.sh" --quick --build "$build"
 bash "$root/bench/sound_kit.sh" --build "$build"
+# The online session's latency, where online play is built.
+if cmake --build "$build" -j"$(nproc)" --target online_bench >/dev/null 2>&1; then
+  "$build/bench/online_bench" --payloads 50
+fi
 # The page's kit when the page and the browser tests' driver are there.
 if [ -f "$root/build-web/site/index.html" ] && [ -d "$root/tests/web/node_modules/playwright-core" ]; then
   bash "$root/bench/page_kit.sh" --quick

@@ -131,6 +131,31 @@ TEST_F(online_envelope, a_last_will_counts_only_when_newer) {
   EXPECT_EQ(reader.expected(role::guest), 2u);
 }
 
+TEST_F(online_envelope, the_sessions_own_messages_count_once_in_a_count_apart_from_the_data) {
+  envelope_reader reader(match);
+  reader.trust(role::guest, guest.public_half);
+  auto control = [&](kind what, std::uint32_t sequence) {
+    return seal({protocol_version, what, role::guest, sequence, {}}, match, guest);
+  };
+  struct step {
+    bytes message;
+    bool read;
+  } steps[] = {
+      {control(kind::ack, 1), true},
+      {control(kind::ack, 1), false},  // said again
+      {control(kind::resend, 2), true},
+      {data_message(guest, 1, {}, role::guest), true},  // the data's own count
+      {control(kind::ack, 5), true},
+      {control(kind::resend, 4), false},  // older than the last of the count, whatever its kind
+      {make_gone(match, role::guest, 1, guest), true},  // the wills' own count
+      {control(kind::leave, 6), true},
+      {control(kind::leave, 6), false},
+  };
+  for (const step& s : steps) EXPECT_EQ(reader.read(s.message).has_value(), s.read);
+  EXPECT_EQ(reader.counts().replayed, 3u);
+  EXPECT_EQ(reader.expected(role::guest), 2u);
+}
+
 TEST_F(online_envelope, keys_bind_to_the_secret_and_to_each_other) {
   const match_code code{match, "ABCDEFGHJKMNPQRSTVWXYZ0123"};
   const bytes hello = make_hello(code, host);

@@ -19,6 +19,8 @@ class mqtt_link final : public message_link {
     client_ = mosquitto_new(options_.client_id.c_str(), false, this);
     if (!client_) return;
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    // A move is a small packet that must go at once, not wait for the one before's ack.
+    mosquitto_int_option(client_, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_connect_callback_set(client_, on_connect);
     mosquitto_disconnect_callback_set(client_, on_disconnect);
     mosquitto_message_callback_set(client_, on_message);

@@ -172,6 +172,14 @@ void session::send_ack() {
   need_ack_ = false;
 }
 
+// Data in quick succession shares one ack: the sender resends only after a
+// second without one, so a short delay costs nothing and saves a message a payload.
+void session::ack_soon(time_point at) {
+  if (!is_player() || need_ack_) return;
+  need_ack_ = true;
+  ack_due_ = at + timing_.ack_delay;
+}
+
 void session::resend_from(std::uint32_t from, std::size_t at_most) {
   if (!link_->connected()) return;  // all of it goes again on reconnection
   from = std::max({from, first_kept_, acked_ + 1});
@@ -307,7 +315,7 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
     peer* p = peer_of(seen->sender);
     if (!p || seen->kind != kind::data) return;
     if (after.replayed != before.replayed) {
-      need_ack_ = is_player();
+      ack_soon(at);
       return;
     }
     p->known_next = std::max(p->known_next, seen->sequence + 1);
@@ -332,7 +340,7 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
       heard(p, at);
       p.known_next = std::max(p.known_next, got->sequence + 1);
       out.push_back({as_match_role(got->sender), std::move(got->payload)});
-      need_ack_ = is_player();
+      ack_soon(at);
       take_early(p, out);
       break;
     case kind::gone:
@@ -412,7 +420,7 @@ void session::service(time_point at) {
     resend_from(acked_ + 1, timing_.max_resend);
     last_full_send_ = at;
   }
-  if (reconnected || need_ack_ || at - last_control_ >= timing_.beat) send_ack();
+  if (reconnected || (need_ack_ && at >= ack_due_) || at - last_control_ >= timing_.beat) send_ack();
 }
 
 time_point session::next_wake(time_point at, time_point deadline) const {
@@ -421,6 +429,7 @@ time_point session::next_wake(time_point at, time_point deadline) const {
     wake = std::min(wake, at + down_wake);
   } else if (is_player() && !left_) {
     wake = std::min(wake, last_control_ + timing_.beat);
+    if (need_ack_) wake = std::min(wake, ack_due_);
     if (acked_ + 1 < next_sequence_) wake = std::min(wake, last_full_send_ + timing_.resend_after);
   } else if (!is_player()) {
     wake = std::min(wake, at + timing_.ask_again);

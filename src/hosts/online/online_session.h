@@ -31,6 +31,7 @@ namespace online {
 
 struct session_timing {
   std::chrono::milliseconds beat{1000};          // an ack at least this often
+  std::chrono::milliseconds ack_delay{20};       // data read is acknowledged within this
   int missed_beats = 3;                          // absent after this many beats unheard
   std::chrono::milliseconds resend_after{1000};  // unacknowledged data goes again
   std::chrono::milliseconds ask_again{250};      // the same gap asked about no sooner
@@ -124,6 +125,7 @@ class session final : public peer_stream {
   void put(const std::string& topic, bytes payload, bool retain = false);
   void seal_control(kind what, bytes payload);
   void send_ack();
+  void ack_soon(clock::time_point at);
   void resend_from(std::uint32_t from, std::size_t at_most);
   void answer_watcher(const link_message& message);
   void ask_watched(clock::time_point at);
@@ -158,6 +160,7 @@ class session final : public peer_stream {
   clock::time_point last_want_{};
   std::uint32_t connections_seen_ = 0;
   bool need_ack_ = false;
+  clock::time_point ack_due_{};
   bool left_ = false;
   bool overflow_ = false;
 };
