@@ -66,6 +66,7 @@ std::unique_ptr<peer_stream> watch_match(const match_options& options, const std
   mqtt_options link;
   link.broker = *broker;
   link.client_id = watcher_client_id(code->match_id, nonce);
+  link.clean_session = true;
   return watch_over(open_mqtt_link(std::move(link)), *code, nonce, timing_of(options), cancelled, failure);
 }
 

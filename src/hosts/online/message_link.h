@@ -58,6 +58,8 @@ struct mqtt_options {
   std::chrono::milliseconds first_retry{200};
   std::chrono::milliseconds last_retry{5000};
   std::size_t max_waiting = 4096;  // messages published while the link is down
+  // A watcher's: the broker need keep nothing for it once it is gone (it asks again for what it missed).
+  bool clean_session = false;
 };
 
 std::unique_ptr<message_link> open_mqtt_link(mqtt_options options);

@@ -16,7 +16,7 @@ class mqtt_link final : public message_link {
   explicit mqtt_link(mqtt_options options) : options_(std::move(options)), retry_(options_.first_retry) {
     static std::once_flag started;
     std::call_once(started, [] { mosquitto_lib_init(); });
-    client_ = mosquitto_new(options_.client_id.c_str(), false, this);
+    client_ = mosquitto_new(options_.client_id.c_str(), options_.clean_session, this);
     if (!client_) return;
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     // A move is a small packet that must go at once, not wait for the one before's ack.
