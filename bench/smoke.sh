@@ -13,7 +13,8 @@ cmake --build "$build" -j"$(nproc)" --target cannonix_bench window_probe floor_w
 bash "$root/bench/window_kit.sh" --quick --build "$build"
 bash "$root/bench/sound_kit.sh" --build "$build"
 # The online session's latency, where online play is built.
-if cmake --build "$build" -j"$(nproc)" --target online_bench >/dev/null 2>&1; then
+if cmake --build "$build" --target help | grep -q '\bonline_bench\b'; then
+  cmake --build "$build" -j"$(nproc)" --target online_bench
   "$build/bench/online_bench" --payloads 50
 fi
 # The page's kit when the page and the browser tests' driver are there.
