@@ -74,9 +74,12 @@ int main(int argc, char** argv) {
   int every_ms = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--payloads") payloads = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--size") size = static_cast<std::size_t>(std::clamp(std::atoi(argv[i + 1]), 8, 4096));
-    else if (option == "--every") every_ms = std::max(0, std::atoi(argv[i + 1]));
+    if (option == "--payloads")
+      payloads = std::max(1, std::atoi(argv[i + 1]));
+    else if (option == "--size")
+      size = static_cast<std::size_t>(std::clamp(std::atoi(argv[i + 1]), 8, 4096));
+    else if (option == "--every")
+      every_ms = std::max(0, std::atoi(argv[i + 1]));
   }
   online::testing::broker server;
   if (!server.start()) {
@@ -104,7 +107,9 @@ int main(int argc, char** argv) {
   auto codes = told.get_future();
   if (codes.wait_for(20s) == std::future_status::ready) {
     const std::string code = codes.get().match_code;
-    if (!code.empty()) guest = online::join_match(options, code, [] { return false; }, failure);
+    if (!code.empty())
+      guest = online::join_match(
+          options, code, [] { return false; }, failure);
   }
   if (!guest) give_up = true;
   host_side.join();
@@ -137,8 +142,7 @@ int main(int argc, char** argv) {
   std::cout << "| a data message (envelope) | " << online::min_message + size << " bytes |\n";
   std::cout << "| messages published per payload (data, acks, beats) | " << static_cast<double>(messages) / sent
             << " |\n";
-  std::cout << "| bytes published per payload (envelopes and topics) | " << static_cast<double>(bytes) / sent
-            << " |\n";
+  std::cout << "| bytes published per payload (envelopes and topics) | " << static_cast<double>(bytes) / sent << " |\n";
   std::cout << "| MQTT bytes per payload, client to broker | " << mqtt / sent << " |\n";
   std::cout << "| MQTT bytes per payload, both legs | " << 2 * mqtt / sent << " |\n";
   std::cout << "| resent | " << at_host.counts.resent + at_guest.counts.resent << " |\n";

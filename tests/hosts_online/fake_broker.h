@@ -140,8 +140,8 @@ inline void fake_broker::hand(state& to, link_message message) {
   if (percent(random_) < to.faults.loss_percent) return;
   int copies = percent(random_) < to.faults.duplicate_percent ? 2 : 1;
   for (int i = 0; i < copies; ++i) {
-    auto jitter = std::chrono::milliseconds(
-        std::uniform_int_distribution<long long>(0, to.faults.jitter.count())(random_));
+    auto jitter =
+        std::chrono::milliseconds(std::uniform_int_distribution<long long>(0, to.faults.jitter.count())(random_));
     to.queue.push_back({clock_.at + to.faults.delay + jitter, message});
   }
 }

@@ -70,7 +70,6 @@ class traffic {
 
 bool ends_with(const std::string& text, std::string_view leaf) { return text.ends_with("/" + std::string(leaf)); }
 
-
 // The two players of one match, linked and with each other's keys.
 struct match_pair {
   match_code code = new_match_code();

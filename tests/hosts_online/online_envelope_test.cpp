@@ -146,7 +146,7 @@ TEST_F(online_envelope, the_sessions_own_messages_count_once_in_a_count_apart_fr
       {control(kind::resend, 2), true},
       {data_message(guest, 1, {}, role::guest), true},  // the data's own count
       {control(kind::ack, 5), true},
-      {control(kind::resend, 4), false},  // older than the last of the count, whatever its kind
+      {control(kind::resend, 4), false},                // older than the last of the count, whatever its kind
       {make_gone(match, role::guest, 1, guest), true},  // the wills' own count
       {control(kind::leave, 6), true},
       {control(kind::leave, 6), false},

@@ -64,7 +64,9 @@ class online_match : public ::testing::Test {
     });
     auto future = told.get_future();
     if (future.wait_for(20s) == std::future_status::ready) codes = future.get();
-    if (!codes.match_code.empty()) guest = join_match(options, codes.match_code, [] { return false; }, guest_failure);
+    if (!codes.match_code.empty())
+      guest = join_match(
+          options, codes.match_code, [] { return false; }, guest_failure);
     if (!guest) give_up = true;
     host_side.join();
     EXPECT_TRUE(host) << host_failure;
@@ -113,7 +115,8 @@ TEST_F(online_match, a_set_goes_through_a_broker_restart_and_a_late_watcher_gets
   expect_numbered(at_host, count, "the guest's, at the host");
 
   std::string failure;
-  auto watcher = watch_match(options, codes.watch_code, [] { return false; }, failure);
+  auto watcher = watch_match(
+      options, codes.watch_code, [] { return false; }, failure);
   ASSERT_TRUE(watcher) << failure;
   std::vector<bytes> from_host, from_guest;
   const auto give_up = clock_type::now() + 30s;
@@ -144,8 +147,8 @@ TEST_F(online_match, a_killed_player_is_gone_within_the_timeout_and_waiting_for_
     char text[64] = {};
     const ssize_t got = read(code_pipe[0], text, sizeof text - 1);
     std::string failure;
-    auto me = got > 0 ? join_match(options, std::string(text, static_cast<std::size_t>(got)), [] { return false; },
-                                   failure)
+    auto me = got > 0 ? join_match(
+                            options, std::string(text, static_cast<std::size_t>(got)), [] { return false; }, failure)
                       : nullptr;
     if (!me) _exit(1);
     if (write(joined_pipe[1], "J", 1) != 1) _exit(1);
@@ -214,7 +217,8 @@ TEST_F(online_match, a_stranger_with_the_topics_but_not_the_secret_changes_nothi
   // To join, to move as either player, to say its own acks and farewells.
   public_key host_key{};  // anyone on the broker reads it off the hello
   for (const link_message& m : seen)
-    if (m.topic == topic(id, role::host, hello_leaf)) std::copy_n(m.payload.begin() + header_size, 32, host_key.begin());
+    if (m.topic == topic(id, role::host, hello_leaf))
+      std::copy_n(m.payload.begin() + header_size, 32, host_key.begin());
   send(topic(id, role::guest, join_leaf), make_join(guessed, host_key, own));
   for (std::uint32_t n = 6; n < 16; ++n)
     for (role who : {role::host, role::guest}) {

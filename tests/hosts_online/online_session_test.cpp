@@ -190,8 +190,10 @@ TEST(online_session, the_other_player_is_absent_then_gone_at_the_right_moments) 
     peer_state at_half_second, at_five_seconds;
     const char* trouble;
   } cases[] = {
-      {"no longer heard", how::silent, peer_state::present, peer_state::absent, "The other player was not heard from for 10 s."},
-      {"its connection lost", how::cut, peer_state::absent, peer_state::absent, "The other player was not heard from for 10 s."},
+      {"no longer heard", how::silent, peer_state::present, peer_state::absent,
+       "The other player was not heard from for 10 s."},
+      {"its connection lost", how::cut, peer_state::absent, peer_state::absent,
+       "The other player was not heard from for 10 s."},
       {"it leaves", how::leave, peer_state::gone, peer_state::gone, "The other player left the set."},
   };
   for (const case_& c : cases) {
@@ -328,7 +330,8 @@ TEST(online_session, what_a_stranger_sends_is_dropped_counted_and_in_the_end_sto
   m.host->send(numbered(6));
   ASSERT_TRUE(m.run_until([&] { return m.at_guest.size() == 6; }, 200));
   EXPECT_EQ(m.at_guest.back().payload, numbered(6));
-  for (int i = 0; i < 450; ++i) as_stranger(topic(id, role::host, data_leaf), bytes(static_cast<std::size_t>(i % 90), 1));
+  for (int i = 0; i < 450; ++i)
+    as_stranger(topic(id, role::host, data_leaf), bytes(static_cast<std::size_t>(i % 90), 1));
   for (int i = 0; i < 20; ++i) m.step();
   EXPECT_EQ(m.at_guest.size(), 6u);
   EXPECT_GT(m.guest->counts().reader.malformed, 0u);
@@ -368,8 +371,9 @@ TEST_F(handshake, the_host_tells_its_codes_once_the_hello_is_on_the_broker_and_b
   };
   std::vector<match_codes> told;
   std::string failure;
-  auto host = host_over(broker.client("host"), code, host_keys, timing,
-                        [&](const match_codes& codes) { told.push_back(codes); }, not_cancelled, failure);
+  auto host = host_over(
+      broker.client("host"), code, host_keys, timing, [&](const match_codes& codes) { told.push_back(codes); },
+      not_cancelled, failure);
   ASSERT_TRUE(host) << failure;
   ASSERT_EQ(told.size(), 1u);
   auto match = parse_match_code(told[0].match_code);

@@ -52,9 +52,7 @@ place place_of(const std::string& topic, const std::string& prefix, std::string_
   return place::other;
 }
 
-time_point clock_now(const session_timing& timing) {
-  return timing.now ? timing.now() : peer_stream::clock::now();
-}
+time_point clock_now(const session_timing& timing) { return timing.now ? timing.now() : peer_stream::clock::now(); }
 
 // Waits on the link for a little while, asking cancelled() at least every 200 ms.
 std::vector<link_message> wait_a_little(message_link& link, const session_timing& timing, time_point until) {
@@ -158,8 +156,8 @@ void session::put(const std::string& topic, bytes payload, bool retain) {
 }
 
 void session::seal_control(kind what, bytes payload) {
-  const bytes sealed = seal({protocol_version, what, own_role(), ++control_, std::move(payload)}, match_.match_id,
-                            match_.own);
+  const bytes sealed =
+      seal({protocol_version, what, own_role(), ++control_, std::move(payload)}, match_.match_id, match_.own);
   put(data_topic_, sealed);
   last_control_ = now();
 }
@@ -191,8 +189,8 @@ void session::resend_from(std::uint32_t from, std::size_t at_most) {
 
 void session::send(bytes payload) {
   if (!is_player() || left_) return;
-  bytes sealed = seal({protocol_version, kind::data, own_role(), next_sequence_, std::move(payload)},
-                      match_.match_id, match_.own);
+  bytes sealed =
+      seal({protocol_version, kind::data, own_role(), next_sequence_, std::move(payload)}, match_.match_id, match_.own);
   if (sealed.empty()) return;  // over max_payload: the game's side never makes one
   const time_point at = now();
   if (acked_ + 1 == next_sequence_) last_full_send_ = at;
@@ -465,12 +463,12 @@ void session::leave() {
 // --- the handshakes ---
 
 std::unique_ptr<session> host_over(std::unique_ptr<message_link> link, const match_code& code, const key_pair& keys,
-                                   const session_timing& timing,
-                                   const std::function<void(const match_codes&)>& waiting,
+                                   const session_timing& timing, const std::function<void(const match_codes&)>& waiting,
                                    const std::function<bool()>& cancelled, std::string& failure) {
   const std::string& id = code.match_id;
   bound_match match{id, match_role::host, keys, keys.public_half, {}, make_hello(code, keys), {}, {}, {}};
-  const std::string hello_topic = topic(id, sender_role::host, hello_leaf), join_topic = topic(id, sender_role::guest, join_leaf);
+  const std::string hello_topic = topic(id, sender_role::host, hello_leaf),
+                    join_topic = topic(id, sender_role::guest, join_leaf);
   link->subscribe(topic_prefix(id) + "/guest/#");
   // Its own records, to know the hello is on the broker and to put it back if someone overwrites it.
   link->subscribe(hello_topic);
@@ -529,7 +527,8 @@ std::unique_ptr<session> join_over(std::unique_ptr<message_link> link, const mat
   const std::string& id = code.match_id;
   bound_match match{id, match_role::guest, keys, {}, keys.public_half, {}, {}, {}, {}};
   const std::string hello_topic = topic(id, sender_role::host, hello_leaf),
-                    welcome_topic = topic(id, sender_role::host, welcome_leaf), join_topic = topic(id, sender_role::guest, join_leaf);
+                    welcome_topic = topic(id, sender_role::host, welcome_leaf),
+                    join_topic = topic(id, sender_role::guest, join_leaf);
   link->subscribe(topic_prefix(id) + "/host/#");
   link->subscribe(want_topic(id));
   const time_point start = clock_now(timing), give_up = start + timing.absent_timeout;

@@ -41,8 +41,8 @@ struct session_timing {
   // A player keeps the data it sent (for resends and for watchers) up to
   // this many bytes of messages; the oldest acknowledged go first.
   std::size_t max_kept_bytes = std::size_t{16} << 20;
-  std::size_t max_answer = 256;  // data messages in one answer to a watcher
-  std::size_t max_resend = 64;   // data messages sent again at once
+  std::size_t max_answer = 256;   // data messages in one answer to a watcher
+  std::size_t max_resend = 64;    // data messages sent again at once
   std::uint64_t max_bad = 10000;  // bad messages the set bears before it stops
   // steady_clock's when empty.
   std::function<peer_stream::clock::time_point()> now;
@@ -54,17 +54,17 @@ using sender_role = role;
 // Why the session dropped what it dropped, beside the envelope reader's counts.
 struct session_counts {
   reader_counts reader;
-  std::uint64_t foreign_records = 0;  // hello, join or welcome records that bind nothing
-  std::uint64_t bad_controls = 0;     // signed acks or resends whose payload does not read
-  std::uint64_t bad_requests = 0;     // watchers' requests that do not read
+  std::uint64_t foreign_records = 0;   // hello, join or welcome records that bind nothing
+  std::uint64_t bad_controls = 0;      // signed acks or resends whose payload does not read
+  std::uint64_t bad_requests = 0;      // watchers' requests that do not read
   std::uint64_t limited_requests = 0;  // watchers' requests over the rate a player answers
   std::uint64_t resent = 0;            // data messages sent again
   std::uint64_t published = 0;         // messages given to the link
   std::uint64_t published_bytes = 0;   // their bytes, topics included
   // What counts towards max_bad: messages nobody of the match made.
   std::uint64_t bad() const {
-    return reader.oversized + reader.malformed + reader.version + reader.sender + reader.signature +
-           foreign_records + bad_controls + bad_requests;
+    return reader.oversized + reader.malformed + reader.version + reader.sender + reader.signature + foreign_records +
+           bad_controls + bad_requests;
   }
 };
 
@@ -74,8 +74,8 @@ struct bound_match {
   match_role role = match_role::host;
   key_pair own;  // a watcher's is unused
   public_key host_key{}, guest_key{};
-  bytes hello, join, welcome;  // as the broker keeps them
-  std::string watch_nonce;     // a watcher's: where the players answer it
+  bytes hello, join, welcome;         // as the broker keeps them
+  std::string watch_nonce;            // a watcher's: where the players answer it
   std::uint64_t foreign_records = 0;  // counted during the handshake
 };
 
@@ -106,8 +106,8 @@ class session final : public peer_stream {
     std::uint32_t will = 0;        // the connection a will said is lost (0: none)
     bool left = false;
     bool timed_out = false;
-    std::uint32_t known_next = 1;   // data the peer has sent at least up to here (a watcher's view)
-    std::uint32_t asked_from = 0;   // the last gap asked about
+    std::uint32_t known_next = 1;  // data the peer has sent at least up to here (a watcher's view)
+    std::uint32_t asked_from = 0;  // the last gap asked about
     clock::time_point asked_at{};
     std::map<std::uint32_t, bytes> early;  // signed data past a gap, as it came
   };
@@ -169,16 +169,15 @@ class session final : public peer_stream {
 // yet connected: the host's waits for a join until cancelled; a guest's and a
 // watcher's look for the match for timing.absent_timeout.
 std::unique_ptr<session> host_over(std::unique_ptr<message_link> link, const match_code& code, const key_pair& keys,
-                                   const session_timing& timing,
-                                   const std::function<void(const match_codes&)>& waiting,
+                                   const session_timing& timing, const std::function<void(const match_codes&)>& waiting,
                                    const std::function<bool()>& cancelled, std::string& failure);
 std::unique_ptr<session> join_over(std::unique_ptr<message_link> link, const match_code& code, const key_pair& keys,
                                    const session_timing& timing, const std::function<bool()>& cancelled,
                                    std::string& failure);
 // The watcher's link subscribes to the answers of its own nonce.
 std::unique_ptr<session> watch_over(std::unique_ptr<message_link> link, const watch_code& code,
-                                    const std::string& nonce, const session_timing& timing, const std::function<bool()>& cancelled,
-                                    std::string& failure);
+                                    const std::string& nonce, const session_timing& timing,
+                                    const std::function<bool()>& cancelled, std::string& failure);
 
 // A player's link: its client id and its last will, numbered by connection.
 mqtt_options player_link_options(const broker_address& broker, const std::string& match_id, sender_role who,
