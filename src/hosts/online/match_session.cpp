@@ -18,6 +18,16 @@ std::optional<broker_address> broker_of(const match_options& options, std::strin
   return address;
 }
 
+// A code as the player gave it, or why not in failure.
+template <typename Code>
+std::optional<Code> read_code(std::optional<Code> (*parse)(std::string_view, code_problem*), const std::string& text,
+                              std::string& failure) {
+  code_problem problem = code_problem::none;
+  std::optional<Code> code = parse(text, &problem);
+  if (!code) failure = std::string(describe(problem));
+  return code;
+}
+
 session_timing timing_of(const match_options& options) {
   session_timing timing;
   timing.absent_timeout = options.absent_timeout;
@@ -39,13 +49,8 @@ std::unique_ptr<peer_stream> host_match(const match_options& options,
 
 std::unique_ptr<peer_stream> join_match(const match_options& options, const std::string& match_code_text,
                                         const std::function<bool()>& cancelled, std::string& failure) {
-  code_problem problem = code_problem::none;
-  std::optional<match_code> code = parse_match_code(match_code_text, &problem);
-  if (!code) {
-    failure = std::string(describe(problem));
-    return nullptr;
-  }
-  std::optional<broker_address> broker = broker_of(options, failure);
+  std::optional<match_code> code = read_code(parse_match_code, match_code_text, failure);
+  std::optional<broker_address> broker = code ? broker_of(options, failure) : std::nullopt;
   if (!broker) return nullptr;
   const key_pair keys = new_key_pair();
   return join_over(open_mqtt_link(player_link_options(*broker, code->match_id, role::guest, keys)), *code, keys,
@@ -54,13 +59,8 @@ std::unique_ptr<peer_stream> join_match(const match_options& options, const std:
 
 std::unique_ptr<peer_stream> watch_match(const match_options& options, const std::string& watch_code_text,
                                          const std::function<bool()>& cancelled, std::string& failure) {
-  code_problem problem = code_problem::none;
-  std::optional<watch_code> code = parse_watch_code(watch_code_text, &problem);
-  if (!code) {
-    failure = std::string(describe(problem));
-    return nullptr;
-  }
-  std::optional<broker_address> broker = broker_of(options, failure);
+  std::optional<watch_code> code = read_code(parse_watch_code, watch_code_text, failure);
+  std::optional<broker_address> broker = code ? broker_of(options, failure) : std::nullopt;
   if (!broker) return nullptr;
   const std::string nonce = new_watch_nonce();
   mqtt_options link;

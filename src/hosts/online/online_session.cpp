@@ -333,9 +333,16 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
     return;
   }
   peer& p = *peer_of(got->sender);
+  const bool control = got->kind == kind::ack || got->kind == kind::resend;
+  if (control && got->payload.size() != 8) {
+    ++counts_.bad_controls;
+    return;
+  }
+  if (got->kind != kind::gone) heard(p, at);
+  // An ack's next expected and connection, a resend's range.
+  const std::uint32_t first = control ? be32(got->payload, 0) : 0, second = control ? be32(got->payload, 4) : 0;
   switch (got->kind) {
     case kind::data:
-      heard(p, at);
       p.known_next = std::max(p.known_next, got->sequence + 1);
       out.push_back({as_match_role(got->sender), std::move(got->payload)});
       ack_soon(at);
@@ -345,44 +352,30 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
       // A will of a connection older than the one the peer told of since is stale.
       if (got->sequence >= p.connection) p.will = std::max(p.will, got->sequence);
       break;
-    case kind::ack: {
-      if (got->payload.size() != 8) {
-        ++counts_.bad_controls;
-        break;
-      }
-      heard(p, at);
-      const std::uint32_t next = be32(got->payload, 0), connection = be32(got->payload, 4);
-      p.connection = std::max(p.connection, connection);
+    case kind::ack:
+      p.connection = std::max(p.connection, second);
       if (p.will != 0 && p.connection > p.will) p.will = 0;
       if (is_player()) {
-        const std::uint32_t has = std::min(next - 1, next_sequence_ - 1);
-        if (next >= 1 && has > acked_) {
+        const std::uint32_t has = std::min(first - 1, next_sequence_ - 1);
+        if (first >= 1 && has > acked_) {
           acked_ = has;
           last_full_send_ = at;
         }
       } else if (peer* other = peer_of(other_role(got->sender))) {
-        other->known_next = std::max(other->known_next, next);
+        other->known_next = std::max(other->known_next, first);
       }
       break;
-    }
-    case kind::resend: {
-      if (got->payload.size() != 8) {
-        ++counts_.bad_controls;
-        break;
-      }
-      heard(p, at);
-      const std::uint32_t from = be32(got->payload, 0), to = be32(got->payload, 4);
-      if (!is_player() || from == 0) break;
-      acked_ = std::max(acked_, std::min(from - 1, next_sequence_ - 1));
-      if (from != resend_from_ || at - resend_at_ >= timing_.ask_again) {
-        std::size_t wanted = to > from ? to - from : timing_.max_resend;
-        resend_from(from, std::min(wanted, timing_.max_resend));
-        resend_from_ = from;
+    case kind::resend:
+      if (!is_player() || first == 0) break;
+      acked_ = std::max(acked_, std::min(first - 1, next_sequence_ - 1));
+      if (first != resend_from_ || at - resend_at_ >= timing_.ask_again) {
+        const std::size_t wanted = second > first ? second - first : timing_.max_resend;
+        resend_from(first, std::min(wanted, timing_.max_resend));
+        resend_from_ = first;
         resend_at_ = at;
         last_full_send_ = at;
       }
       break;
-    }
     case kind::leave: p.left = true; break;
     default: break;
   }
@@ -521,21 +514,70 @@ std::unique_ptr<session> host_over(std::unique_ptr<message_link> link, const mat
   }
 }
 
+namespace {
+
+// The host's records as a guest or a watcher reads them while it binds the
+// keys: the hello its own check takes, then the welcome the host's key
+// signed (it may come first: retained messages come in any order). What
+// else comes meanwhile is kept for the session, up to a bound: the rest is
+// sent again.
+class host_records {
+ public:
+  host_records(const std::string& match_id, std::function<std::optional<public_key>(byte_view)> check)
+      : match_id_(match_id),
+        hello_topic_(topic(match_id, role::host, hello_leaf)),
+        welcome_topic_(topic(match_id, role::host, welcome_leaf)),
+        check_(std::move(check)) {}
+
+  // True once both are in; the match then has the host's records and keys.
+  bool take(const link_message& m, bound_match& match) {
+    if (m.topic == hello_topic_) {
+      if (!match.hello.empty()) return false;
+      if (std::optional<public_key> host = check_(m.payload)) {
+        match.host_key = *host;
+        match.hello = m.payload;
+      } else if (!m.payload.empty()) {
+        ++match.foreign_records;
+      }
+    } else if (m.topic == welcome_topic_) {
+      if (!m.payload.empty()) welcome_ = m.payload;
+    } else if (early.size() < max_early_messages) {
+      early.push_back(m);
+    }
+    if (match.hello.empty() || welcome_.empty()) return false;
+    std::optional<public_key> guest = check_welcome(welcome_, match_id_, match.host_key);
+    if (!guest) {
+      welcome_.clear();
+      return false;
+    }
+    welcome_key = *guest;
+    match.welcome = welcome_;
+    return true;
+  }
+  static constexpr std::size_t max_early_messages = 4096;
+  std::vector<link_message> early;
+  public_key welcome_key{};
+
+ private:
+  std::string match_id_, hello_topic_, welcome_topic_;
+  std::function<std::optional<public_key>(byte_view)> check_;
+  bytes welcome_;
+};
+
+}  // namespace
+
 std::unique_ptr<session> join_over(std::unique_ptr<message_link> link, const match_code& code, const key_pair& keys,
                                    const session_timing& timing, const std::function<bool()>& cancelled,
                                    std::string& failure) {
   const std::string& id = code.match_id;
   bound_match match{id, match_role::guest, keys, {}, keys.public_half, {}, {}, {}, {}};
-  const std::string hello_topic = topic(id, sender_role::host, hello_leaf),
-                    welcome_topic = topic(id, sender_role::host, welcome_leaf),
-                    join_topic = topic(id, sender_role::guest, join_leaf);
+  const std::string join_topic = topic(id, role::guest, join_leaf);
   link->subscribe(topic_prefix(id) + "/host/#");
   link->subscribe(want_topic(id));
-  const time_point start = clock_now(timing), give_up = start + timing.absent_timeout;
-  bool have_host = false, ever_connected = false;
+  const time_point give_up = clock_now(timing) + timing.absent_timeout;
+  bool ever_connected = false, joined = false;
   time_point joined_at{};
-  bytes welcome_seen;  // a welcome may come before the hello
-  std::vector<link_message> early;
+  host_records records(id, [&code](byte_view hello) { return check_hello(hello, code); });
   while (true) {
     if (cancelled()) {
       failure = "Cancelled.";
@@ -544,48 +586,32 @@ std::unique_ptr<session> join_over(std::unique_ptr<message_link> link, const mat
     const time_point at = clock_now(timing);
     ever_connected = ever_connected || link->connected();
     if (at >= give_up) {
-      failure = !ever_connected ? "The broker cannot be reached."
-                : !have_host    ? "No match with this code is waiting on the broker."
+      failure = !ever_connected         ? "The broker cannot be reached."
+                : !joined       ? "No match with this code is waiting on the broker."
                                 : "The host did not answer.";
       return nullptr;
     }
-    if (have_host && at - joined_at >= timing.join_again) {
+    if (joined && at - joined_at >= timing.join_again) {
       link->publish(join_topic, match.join);
       joined_at = at;
     }
-    std::vector<link_message> messages =
-        wait_a_little(*link, timing, have_host ? std::min(give_up, joined_at + timing.join_again) : give_up);
+    std::vector<link_message> messages = wait_a_little(
+        *link, timing, joined ? std::min(give_up, joined_at + timing.join_again) : give_up);
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      const link_message& m = messages[i];
-      if (m.topic == hello_topic && !have_host) {
-        if (std::optional<public_key> host = check_hello(m.payload, code)) {
-          have_host = true;
-          match.host_key = *host;
-          match.hello = m.payload;
-          match.join = make_join(code, *host, keys);
-          link->publish(join_topic, match.join);
-          joined_at = clock_now(timing);
-        } else if (!m.payload.empty()) {
-          ++match.foreign_records;
-        }
-      } else if (m.topic == welcome_topic && !m.payload.empty()) {
-        welcome_seen = m.payload;
-      } else if (m.topic != hello_topic) {
-        early.push_back(m);
+      const bool bound = records.take(messages[i], match);
+      if (!joined && !match.hello.empty()) {
+        joined = true;
+        match.join = make_join(code, match.host_key, keys);
+        link->publish(join_topic, match.join);
+        joined_at = clock_now(timing);
       }
-      if (!have_host || welcome_seen.empty()) continue;
-      std::optional<public_key> welcomed = check_welcome(welcome_seen, id, match.host_key);
-      if (welcomed && *welcomed != keys.public_half) {
+      if (!bound) continue;
+      if (records.welcome_key != keys.public_half) {
         failure = "Another player has joined this match.";
         return nullptr;
       }
-      if (!welcomed) {
-        welcome_seen.clear();
-        continue;
-      }
-      match.welcome = welcome_seen;
-      early.insert(early.end(), messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end());
-      return std::make_unique<session>(std::move(link), std::move(match), timing, std::move(early));
+      records.early.insert(records.early.end(), messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end());
+      return std::make_unique<session>(std::move(link), std::move(match), timing, std::move(records.early));
     }
   }
 }
@@ -595,17 +621,12 @@ std::unique_ptr<session> watch_over(std::unique_ptr<message_link> link, const wa
                                     const std::function<bool()>& cancelled, std::string& failure) {
   const std::string& id = code.match_id;
   bound_match match{id, match_role::watcher, {}, {}, {}, {}, {}, {}, nonce};
-  const std::string hello_topic = topic(id, sender_role::host, hello_leaf),
-                    welcome_topic = topic(id, sender_role::host, welcome_leaf);
   link->subscribe(topic_prefix(id) + "/host/#");
   link->subscribe(topic_prefix(id) + "/guest/#");
   link->subscribe(answer_topic(id, nonce));
   const time_point give_up = clock_now(timing) + timing.absent_timeout;
-  bool have_host = false, ever_connected = false;
-  bytes welcome_seen;
-  // What comes before the keys are known waits for them, up to a bound: the rest is asked for again.
-  constexpr std::size_t max_early = 4096;
-  std::vector<link_message> early;
+  bool ever_connected = false;
+  host_records records(id, [&code](byte_view hello) { return check_hello(hello, code); });
   while (true) {
     if (cancelled()) {
       failure = "Cancelled.";
@@ -613,34 +634,17 @@ std::unique_ptr<session> watch_over(std::unique_ptr<message_link> link, const wa
     }
     ever_connected = ever_connected || link->connected();
     // Once the host is there, a watcher waits for its guest as long as the host does.
-    if (!have_host && clock_now(timing) >= give_up) {
+    if (match.hello.empty() && clock_now(timing) >= give_up) {
       failure = ever_connected ? "No match with this watch code is on the broker." : "The broker cannot be reached.";
       return nullptr;
     }
-    std::vector<link_message> messages = wait_a_little(*link, timing, have_host ? time_point::max() : give_up);
+    std::vector<link_message> messages =
+        wait_a_little(*link, timing, match.hello.empty() ? give_up : time_point::max());
     for (std::size_t i = 0; i < messages.size(); ++i) {
-      const link_message& m = messages[i];
-      if (m.topic == hello_topic && !have_host) {
-        if (std::optional<public_key> host = check_hello(m.payload, code)) {
-          have_host = true;
-          match.host_key = *host;
-          match.hello = m.payload;
-        }
-      } else if (m.topic == welcome_topic && !m.payload.empty()) {
-        welcome_seen = m.payload;
-      } else if (m.topic != hello_topic && early.size() < max_early) {
-        early.push_back(m);
-      }
-      if (!have_host || welcome_seen.empty()) continue;
-      std::optional<public_key> guest = check_welcome(welcome_seen, id, match.host_key);
-      if (!guest) {
-        welcome_seen.clear();
-        continue;
-      }
-      match.guest_key = *guest;
-      match.welcome = welcome_seen;
-      early.insert(early.end(), messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end());
-      return std::make_unique<session>(std::move(link), std::move(match), timing, std::move(early));
+      if (!records.take(messages[i], match)) continue;
+      match.guest_key = records.welcome_key;
+      records.early.insert(records.early.end(), messages.begin() + static_cast<std::ptrdiff_t>(i) + 1, messages.end());
+      return std::make_unique<session>(std::move(link), std::move(match), timing, std::move(records.early));
     }
   }
 }
