@@ -586,7 +586,7 @@ std::unique_ptr<session> join_over(std::unique_ptr<message_link> link, const mat
     const time_point at = clock_now(timing);
     ever_connected = ever_connected || link->connected();
     if (at >= give_up) {
-      failure = !ever_connected         ? "The broker cannot be reached."
+      failure = !ever_connected ? "The broker cannot be reached."
                 : !joined       ? "No match with this code is waiting on the broker."
                                 : "The host did not answer.";
       return nullptr;
@@ -595,8 +595,8 @@ std::unique_ptr<session> join_over(std::unique_ptr<message_link> link, const mat
       link->publish(join_topic, match.join);
       joined_at = at;
     }
-    std::vector<link_message> messages = wait_a_little(
-        *link, timing, joined ? std::min(give_up, joined_at + timing.join_again) : give_up);
+    std::vector<link_message> messages =
+        wait_a_little(*link, timing, joined ? std::min(give_up, joined_at + timing.join_again) : give_up);
     for (std::size_t i = 0; i < messages.size(); ++i) {
       const bool bound = records.take(messages[i], match);
       if (!joined && !match.hello.empty()) {
