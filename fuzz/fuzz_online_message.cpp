@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++messages;
     if (auto read = reader.read(message)) {
       check(read->payload.size() <= online::max_payload);
-      check(read->kind == online::kind::data || read->kind == online::kind::gone);
+      check(read->kind != online::kind::hello && read->kind != online::kind::join &&
+            read->kind != online::kind::welcome);
       if (read->kind == online::kind::data) ++data_accepted;
     }
     if (auto key = online::check_hello(message, code)) check(*key == host.public_half);
