@@ -3,11 +3,11 @@
 # worker with the list of the page's files and a version that is a digest of
 # them all, so that any change to the page is a new version for the browsers
 # that keep it. Run with cmake -DSOURCE=... -DSITE=... -DVERSION=... -P.
-foreach(name install.js manifest.webmanifest touch.js touch.css)
+foreach(name install.js manifest.webmanifest touch.js touch.css replay.js)
   file(COPY_FILE ${SOURCE}/web/${name} ${SITE}/${name} ONLY_IF_DIFFERENT)
 endforeach()
 file(MAKE_DIRECTORY ${SITE}/icons)
-set(files index.html cannonix.js cannonix.wasm install.js manifest.webmanifest touch.js touch.css)
+set(files index.html cannonix.js cannonix.wasm install.js manifest.webmanifest touch.js touch.css replay.js)
 foreach(size 16 32 48 64 128 192 256 512)
   file(COPY_FILE ${SOURCE}/data/icons/cannonix-${size}.png ${SITE}/icons/cannonix-${size}.png ONLY_IF_DIFFERENT)
   list(APPEND files icons/cannonix-${size}.png)

@@ -299,15 +299,6 @@ void script_keep_tones_for_listings() { player.tones_for_listings = true; }
 
 void script_set_output_folder(const std::string& folder) { player.output_folder = folder; }
 
-int script_exit_code(int code) {
-  // A replay whose program ended before the recording's did says what it missed.
-  if (code == 0 && journal_replaying() && !journal_unmet().empty()) {
-    host_report_problem("replay: " + journal_unmet());
-    return journal_divergence_exit_code;
-  }
-  return code;
-}
-
 // In a replay the script plays as it did when recorded, command for command
 // at the same looks, but the journal refuses what it hands over and puts in
 // the recorded input instead: so its checks run at the recording's moments.

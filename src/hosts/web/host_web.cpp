@@ -11,10 +11,12 @@
 #include <string>
 
 #include "hosts/common/presenter.h"
+#include "hosts/common/script_player.h"
 #include "hosts/web/host_web.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_input.h"
 #include "hosts/web/web_picture.h"
+#include "hosts/web/web_replay.h"
 #include "platform/devices.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -33,7 +35,7 @@ struct web_host {
 
 web_host web;
 
-double now_seconds() { return (emscripten_get_now() - web.origin_ms) / 1000; }
+double now_seconds() { return web_replay_clock((emscripten_get_now() - web.origin_ms) / 1000); }
 
 // True when input came.
 bool pump() {
@@ -57,8 +59,8 @@ class page_waits final : public wait_host {
   // (its delays are due a fixed time after the one before).
   void sleep_until(double t, bool settled) override {
     const double remaining = t - now_seconds();
-    if (remaining <= 0) return;
-    cx_web_sleep(std::ceil(remaining * 1000), settled ? 1 : 0);
+    if (remaining <= 0 || web_replay_passes(remaining)) return;
+    cx_web_sleep(std::ceil(web_replay_page_seconds(remaining) * 1000), settled ? 1 : 0);
   }
 };
 
@@ -95,7 +97,10 @@ extern "C" int flock(int fd, int operation) {
   return -1;
 }
 
-void host_input_needed() { waits.for_input(); }
+void host_input_needed() {
+  if (web_replaying()) return web_replay_look(waits, page_presenter(), now_seconds());
+  waits.for_input();
+}
 
 void host_input_offered() { waits.offer_input(); }
 
@@ -138,6 +143,8 @@ void host_report_problem(const std::string& line) {
 }
 
 void host_exit(int code) {
+  code = script_exit_code(code);
+  web_replay_program_ends(code);
   pump();
   page_presenter().present(now_seconds());
   cx_web_program_ended(code);  // after the files are saved

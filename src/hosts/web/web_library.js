@@ -440,6 +440,11 @@ mergeInto(LibraryManager.library, {
     filesRead: null,  // what readEarly found: [allowed, error, entries], or a call waiting for it
 
     readEarly: function() {
+      // A replay runs on scratch files in memory: nothing stored is read.
+      if (Module['replay']) {
+        CxWeb.filesRead = [true, null, null];
+        return;
+      }
       CxWeb.oneTabOnly(function(allowed) {
         var found = function(error, entries) {
           var waiting = CxWeb.filesRead;
@@ -458,6 +463,7 @@ mergeInto(LibraryManager.library, {
       var take = function() {
         var allowed = CxWeb.filesRead[0], error = CxWeb.filesRead[1], entries = CxWeb.filesRead[2];
         if (!allowed) return false;  // the game does not start
+        if (Module['replay']) return true;  // nor stored: filesReady stays false
         if (error) {
           CxWeb.report('This browser keeps no files for the page (' + CxWeb.reason(error) +
                        '): the players\' history lasts until the tab is closed.', 'files');

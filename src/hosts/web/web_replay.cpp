@@ -1,0 +1,129 @@
+#include "hosts/web/web_replay.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "flow/host_view.h"
+#include "hosts/web/web_bridge.h"
+#include "hosts/web/web_replay_bridge.h"
+#include "platform/journal.h"
+#include "platform/journal_format.h"
+
+namespace {
+
+// A look of a live run ends at the first key, pointer move, cursor blink or
+// frame; a look of a replay waits about as long as one of those would.
+constexpr double look_seconds = 1.0 / 30;
+
+// Browsers' timers take at least this long, however short the sleep.
+constexpr double shortest_sleep = 0.004;
+// A fast replay gives the browser its turn at least once a frame.
+constexpr double turn_interval = 1.0 / 60;
+
+bool replaying = false;
+int speed = 1;
+double passed = 0;      // host seconds that passed without a sleep
+double last_turn = 0;   // the page's seconds at the browser's last turn
+bool over_told = false;
+std::string encoded;  // the journal as the page last asked for it
+
+void report(const std::string& text) { cx_web_report(text.c_str()); }
+
+// The computer's sides and level as the recording had them.
+bool take_recorded_settings(const page_settings& settings) {
+  for (const auto& [name, value] : settings) {
+    if (value.empty()) continue;
+    if (name == "computer" && !view_choose_computer(value)) return false;
+    if (name == "level" && !view_choose_level(value)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool web_replay_begin(const page_settings& settings) {
+  const int size = cx_web_replay_size();
+  if (size < 0) {
+    journal_start_recording(CANNONIX_VERSION, settings);
+    return true;
+  }
+  char name_buffer[256] = {};
+  cx_web_replay_name(name_buffer, sizeof name_buffer);
+  const std::string name = name_buffer;
+  const std::string refusal = "The replay " + name + " cannot be played: ";
+  if (static_cast<std::size_t>(size) > largest_replay) {
+    report(refusal + "it is too large for a replay (more than 32 MiB).");
+    return false;
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  cx_web_replay_copy(bytes.data());
+  replay_journal journal;
+  std::string problem;
+  if (!decode_replay(bytes, journal, problem)) {
+    report(refusal + problem + ".");
+    return false;
+  }
+  if (!take_recorded_settings(journal.header.settings)) {
+    report(refusal + "it was recorded with settings this page cannot take.");
+    return false;
+  }
+  journal_start_replay(std::move(journal));
+  replaying = true;
+  cx_web_replay_state(replay_playing, 0);
+  return true;
+}
+
+bool web_replaying() { return replaying; }
+
+void web_replay_set_speed(int times) { speed = times; }
+
+int web_replay_speed() { return speed; }
+
+double web_replay_clock(double seconds) { return seconds * speed + passed; }
+
+double web_replay_page_seconds(double host_seconds) { return host_seconds / speed; }
+
+bool web_replay_passes(double host_seconds) {
+  if (speed == 1 || host_seconds / speed >= shortest_sleep) return false;
+  passed += host_seconds;
+  const double now = emscripten_get_now() / 1000;
+  if (now - last_turn >= turn_interval) {
+    last_turn = now;
+    cx_web_sleep(0, 0);
+  }
+  return true;
+}
+
+void web_replay_look(host_waits& waits, presenter& picture, double now) {
+  if (!journal_inputs_left()) {
+    // The recording was saved before its program ended: its last picture
+    // stays, and the page's own keys still do nothing.
+    if (!over_told) cx_web_replay_state(replay_over, 0);
+    over_told = true;
+    waits.for_input();
+    return;
+  }
+  waits.take_events();
+  waits.until(std::min(picture.next_due(now), now + look_seconds));
+}
+
+void web_replay_program_ends(int code) {
+  if (journal_recording()) {
+    encoded = encode_replay(journal_recorded());
+    cx_web_replay_keep(reinterpret_cast<const std::uint8_t*>(encoded.data()), static_cast<int>(encoded.size()));
+  }
+  if (replaying) cx_web_replay_state(replay_ended, code);
+}
+
+// The journal so far, for "Download replay" while the program runs (it
+// waits meanwhile: the browser only has its turn then).
+extern "C" EMSCRIPTEN_KEEPALIVE int cx_replay_encode() {
+  encoded = journal_recording() ? encode_replay(journal_recorded()) : std::string();
+  return static_cast<int>(encoded.size());
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cx_replay_encoded() { return encoded.data(); }

@@ -1,0 +1,228 @@
+// Replays on the page: a set recorded in the page replays in the headless
+// host, the headless host's recordings replay in the page to the same
+// pictures, and the page refuses what is no replay with a line saying why.
+// A replay never touches what the browser stores, nor takes its lock.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  expectPicture,
+  headless,
+  launchBrowser,
+  openGame,
+  press,
+  query,
+  recordSet,
+  serveSite,
+  site,
+  storedFiles,
+  storedHistory,
+  temporaryFolder,
+  waitForProblem,
+} from './support.mjs';
+
+const catalogue = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'replays');
+const names = fs.readdirSync(catalogue).filter((name) => name.endsWith('.cxr')).map((name) => name.slice(0, -4)).sort();
+// Fast enough for the whole catalogue; the picture at each end is the same at any speed.
+const speed = 64;
+
+let server, browser, served;
+
+before(async () => {
+  // The site with the catalogue beside it, as a site would offer replays to link.
+  served = temporaryFolder('replay-site');
+  fs.cpSync(site, served, { recursive: true });
+  fs.cpSync(catalogue, path.join(served, 'replays'), { recursive: true });
+  server = await serveSite(served);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// The headless replay of `file`, its script's checks and then `lines`; the
+// picture at the end of the replay is left in end.png of `folder`.
+function replayHeadless(folder, file, script, lines = []) {
+  const scriptFile = path.join(folder, 'replay-script.txt');
+  const picture = path.join(folder, 'end.png');
+  // One input command more than the recording's: never reached, so the
+  // picture is the one the program showed when the replay ran out.
+  fs.writeFileSync(scriptFile, [...script, 'key Space', `screen ${picture}`, ...lines].join('\n') + '\n');
+  const out = path.join(folder, 'out');
+  fs.mkdirSync(out, { recursive: true });
+  const run = spawnSync(headless, ['--max-seconds', '100000', '--replay', file, '--dir', out, scriptFile]);
+  return { status: run.status, stderr: run.stderr.toString(), picture, out };
+}
+
+function catalogueScript(name) {
+  const run = spawnSync('awk', ['-f', path.join(catalogue, 'expand.awk'), path.join(catalogue, `${name}.script`)]);
+  return run.stdout.toString().split('\n').filter(Boolean);
+}
+
+// Until the replay ran out of input or its program ended.
+async function replayDone(page, timeout = 120000) {
+  await page.waitForFunction(() => {
+    const state = window.Module && Module.cannonixReplay && Module.cannonixReplay.state();
+    return state && (state.over || state.ended);
+  }, null, { timeout, polling: 50 });
+  return page.evaluate(() => ({ ...Module.cannonixReplay.state(), status: document.getElementById('status').textContent }));
+}
+
+// A page that counts every opening of the browser's storage and every
+// request of its locks.
+async function watchedContext() {
+  const context = await browser.newContext({ acceptDownloads: true });
+  await context.addInitScript(() => {
+    window.storageUse = { opened: 0, locked: 0 };
+    const open = indexedDB.open.bind(indexedDB);
+    indexedDB.open = (...args) => {
+      ++window.storageUse.opened;
+      return open(...args);
+    };
+    if (navigator.locks) {
+      const request = navigator.locks.request.bind(navigator.locks);
+      navigator.locks.request = (...args) => {
+        ++window.storageUse.locked;
+        return request(...args);
+      };
+    }
+  });
+  return context;
+}
+
+describe('replays on the page', () => {
+  test('a set played by keys in the page replays headless with the same digests and history bytes', async () => {
+    const folder = temporaryFolder('page-set');
+    const set = await recordSet(folder, ['Ann', 'Bob']);
+    const context = await browser.newContext({ acceptDownloads: true });
+    const page = await openGame(context, server.url + query);
+    for (const key of set.keys.slice(0, -1)) await press(page, key);
+    await page.keyboard.press('n');  // the program ends; its journal is whole
+    await page.waitForFunction(() => document.getElementById('notice').textContent.includes('has ended'));
+    const stored = await storedHistory(page);
+    assert.deepEqual(stored, set.history, 'the page played the set the headless host played');
+
+    const download = page.waitForEvent('download');
+    await page.click('#replay-download');
+    const saved = await download;
+    assert.match(saved.suggestedFilename(), /^cannonix-\d{8}-\d{6}\.cxr$/);
+    const file = path.join(folder, 'page.cxr');
+    fs.copyFileSync(await saved.path(), file);
+    if (process.env.CANNONIX_KEEP_PAGE_REPLAY) fs.copyFileSync(file, process.env.CANNONIX_KEEP_PAGE_REPLAY);
+
+    const replay = replayHeadless(folder, file, []);
+    assert.equal(replay.status, 0, replay.stderr);
+    assert.deepEqual(fs.readFileSync(path.join(replay.out, 'Cannonix.Dat')), stored, 'the replay wrote the page\'s history');
+    await context.close();
+  });
+
+  test('a headless recording stopped in a set replays in the page to the picture where it stopped', async () => {
+    const folder = temporaryFolder('stopped');
+    const script = ['key Space', 'key Enter', 'type Ann', 'key Enter', 'type Bob', 'key Enter', 'key Right', 'key Up',
+                    'key Enter', 'wait 30', 'click 3 38', 'wait 30', 'key Left', 'key Down', 'key Enter', 'wait 30',
+                    'key Tab', 'key Right'];
+    const file = path.join(served, 'stopped.cxr');
+    const record = spawnSync(headless, ['--seed', '9', '--max-seconds', '100000', '--record', file, '-'],
+                             { cwd: folder, input: script.join('\n') + '\n' });
+    assert.equal(record.status, 0, record.stderr.toString());
+    const replay = replayHeadless(folder, file, script);
+    assert.equal(replay.status, 0, replay.stderr);
+
+    const context = await watchedContext();
+    const page = await context.newPage();
+    await page.goto(`${server.url}?replay=stopped.cxr&replay-speed=${speed}`);
+    const state = await replayDone(page);
+    assert.deepEqual([state.over, state.ended, state.status], [true, false, ''], 'it ran out of input, matching');
+    await expectPicture(page, replay.picture, 'where the recording stopped');
+    assert.equal(await page.locator('#replay-state').textContent(), 'Replay of stopped.cxr: the recording ends here');
+    // Keys of the page's own go nowhere in a replay.
+    await page.keyboard.press('Escape');
+    await expectPicture(page, replay.picture, 'after a key of the page');
+    assert.deepEqual(await page.evaluate(() => window.storageUse), { opened: 0, locked: 0 });
+    await context.close();
+  });
+
+  test('every recording of the catalogue replays in the page as in the headless host', async () => {
+    const context = await watchedContext();
+    for (const name of names) {
+      const folder = temporaryFolder(`catalogue-${name}`);
+      const replay = replayHeadless(folder, path.join(catalogue, `${name}.cxr`), catalogueScript(name));
+      assert.equal(replay.status, 0, `${name} headless: ${replay.stderr}`);
+      const page = await context.newPage();
+      const t0 = Date.now();
+      await page.goto(`${server.url}?replay=replays/${name}.cxr&replay-speed=${speed}`);
+      const state = await replayDone(page);
+      console.log('TIMING', name, Date.now() - t0);
+      assert.equal(state.status, '', `${name}: ${state.status}`);
+      if (state.ended) assert.equal(state.code, 0, name);
+      await expectPicture(page, replay.picture, `${name} at its end`);
+      assert.deepEqual(await page.evaluate(() => window.storageUse), { opened: 0, locked: 0 }, name);
+      await page.close();
+    }
+    await context.close();
+  });
+
+  test('?replay= of a file that cannot be played says why on the page', async () => {
+    const good = fs.readFileSync(path.join(catalogue, 'keys_as_scan_codes.cxr'));
+    const damaged = Buffer.from(good);
+    damaged[damaged.length - 10] ^= 0x55;
+    const newer = Buffer.from(good);
+    newer.writeUInt16LE(99, 8);
+    const cases = [
+      ['damaged.cxr', damaged, /The replay damaged\.cxr cannot be played: corrupt: its checksum does not match/],
+      ['truncated.cxr', good.subarray(0, good.length - 20), /The replay truncated\.cxr cannot be played: truncated: \d+ of its \d+ bytes/],
+      ['newer.cxr', newer, /cannot be played: made by a newer Cannonix: replay format 99, this one reads up to 1/],
+      ['history.cxr', Buffer.alloc(36, 0x41), /The replay history\.cxr cannot be played: not a Cannonix replay/],
+      ['missing.cxr', null, /The replay missing\.cxr could not be fetched: 404/],
+      ['http://localhost:1/x.cxr', null, /A replay is played only from this site, not from http:\/\/localhost:1/],
+    ];
+    const context = await browser.newContext();
+    for (const [name, bytes, message] of cases) {
+      if (bytes) fs.writeFileSync(path.join(served, name), bytes);
+      const page = await context.newPage();
+      await page.goto(`${server.url}?replay=${encodeURIComponent(name)}`);
+      await waitForProblem(page, message);
+      await page.close();
+    }
+    await context.close();
+  });
+
+  test('"Open replay" plays a chosen file, from the menu and instead of a running game, leaving the storage as it was', async () => {
+    const name = 'keys_as_scan_codes';
+    const folder = temporaryFolder('open');
+    const replay = replayHeadless(folder, path.join(catalogue, `${name}.cxr`), catalogueScript(name));
+    const bytes = fs.readFileSync(path.join(catalogue, `${name}.cxr`));
+    const context = await watchedContext();
+
+    // From the start menu, before any game ran.
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.setInputFiles('#replay-file', { name: 'chosen.cxr', mimeType: 'application/octet-stream', buffer: bytes });
+    let state = await replayDone(page);
+    assert.deepEqual([state.ended, state.code, state.status], [true, 0, '']);
+    await expectPicture(page, replay.picture, 'the chosen replay at its end');
+    assert.deepEqual(await page.evaluate(() => window.storageUse), { opened: 0, locked: 0 });
+    assert.equal(await page.locator('#replay-download').isVisible(), false, 'a replay offers no download of itself');
+
+    // Instead of a game that runs: the page asks, then plays it afresh.
+    await openGame(context, server.url + query, page);
+    await press(page, 'Space');
+    const before = await storedFiles(page);
+    page.once('dialog', (dialog) => dialog.accept());
+    const reloaded = page.waitForEvent('load');
+    await page.setInputFiles('#replay-file', { name: 'chosen.cxr', mimeType: 'application/octet-stream', buffer: bytes });
+    await reloaded;
+    state = await replayDone(page);
+    assert.deepEqual([state.ended, state.code, state.status], [true, 0, '']);
+    assert.equal(await page.locator('#replay-state').textContent(), 'Replay of chosen.cxr: played to its end');
+    assert.deepEqual(await page.evaluate(() => window.storageUse), { opened: 0, locked: 0 });
+    assert.deepEqual(await storedFiles(page), before, 'the stored files are as the game left them');
+    await context.close();
+  });
+});
