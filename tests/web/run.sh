@@ -6,4 +6,4 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export CANNONIX_SITE="$(realpath "$1")" CANNONIX_HEADLESS="$(realpath "$2")"
 export CANNONIX_CHROMIUM="${CANNONIX_CHROMIUM:-$(command -v chromium)}"
 cd "$here"
-exec node --test --test-concurrency=1 --test-reporter=spec browser.test.mjs offline.test.mjs touch.test.mjs
+exec node --test --test-concurrency=1 --test-reporter=spec browser.test.mjs offline.test.mjs touch.test.mjs replay.test.mjs
