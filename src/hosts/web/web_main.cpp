@@ -33,10 +33,9 @@ bool read_page_options(web_options& options, page_settings& settings) {
                   [](const std::string&, std::string&) { return true; }});
   rows.push_back({"replay-speed", "N", "play a replay N times faster (up to 64)",
                   [](const std::string& value, std::string& problem) {
-                    int speed = 0;
-                    for (const char c : value) speed = c >= '0' && c <= '9' && speed <= fastest_replay_speed
-                                                           ? speed * 10 + (c - '0')
-                                                           : fastest_replay_speed + 1;
+                    const bool digits = !value.empty() && value.size() <= 2 &&
+                                        value.find_first_not_of("0123456789") == std::string::npos;
+                    const int speed = digits ? std::stoi(value) : 0;
                     if (speed < 1 || speed > fastest_replay_speed) {
                       problem = "needs a whole number from 1 to " + std::to_string(fastest_replay_speed);
                       return false;

@@ -26,8 +26,8 @@ constexpr double turn_interval = 1.0 / 60;
 
 bool replaying = false;
 int speed = 1;
-double passed = 0;      // host seconds that passed without a sleep
-double last_turn = 0;   // the page's seconds at the browser's last turn
+double passed = 0;     // host seconds that passed without a sleep
+double last_turn = 0;  // the page's seconds at the browser's last turn
 bool over_told = false;
 std::string encoded;  // the journal as the page last asked for it
 
