@@ -135,7 +135,11 @@ var cannonixReplay = (function() {
     // What belongs to the stored history and to recording makes no sense here.
     bar.classList.add('replaying');
     shown.hidden = false;
-    document.getElementById('replay-leave').hidden = false;
+    var leave = document.createElement('a');
+    leave.id = 'replay-leave';
+    leave.href = './';  // the start menu
+    leave.textContent = 'Leave replay';
+    bar.appendChild(leave);
     showState({});
     start();
   }
