@@ -7,6 +7,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 import { after, before, describe, test } from 'node:test';
 
 import {
@@ -181,6 +182,25 @@ describe('replays on the page', () => {
       assert.deepEqual(page.problems, [], name);
       await page.close();
     }
+    await context.close();
+  });
+
+  test('a replay that no longer matches its recording stops, naming the round, with code 5', async () => {
+    // The same demonstration with the computer aiming at another level: the
+    // file is whole (its checksum made anew), its set is not the same.
+    const bytes = Buffer.from(fs.readFileSync(path.join(catalogue, 'demonstration_easy_silent.cxr')));
+    const level = bytes.indexOf(Buffer.from('\x05level\x04easy', 'latin1'));
+    assert.ok(level > 0, 'the recording names its level');
+    bytes.write('fair', level + 7, 'latin1');
+    bytes.writeUInt32LE(zlib.crc32(bytes.subarray(0, bytes.length - 4)) >>> 0, bytes.length - 4);
+    fs.writeFileSync(path.join(served, 'other-level.cxr'), bytes);
+    const context = await browser.newContext();
+    const page = await openPage(context, `${server.url}?replay=other-level.cxr&replay-speed=${speed}`);
+    const state = await replayDone(page);
+    assert.deepEqual([state.ended, state.code], [true, 5]);
+    assert.match(state.status, /^replay: diverges in round 1 of set 1: state digest [0-9a-f]{16} after \d+ random draws, recorded [0-9a-f]{16}/);
+    assert.equal(await page.locator('#replay-state').textContent(), 'Replay of other-level.cxr: it no longer matches its recording');
+    assert.deepEqual(page.problems, []);
     await context.close();
   });
 
