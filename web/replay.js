@@ -197,7 +197,12 @@ var cannonixReplay = (function() {
         play(replay, start);
         return;
       }
-      fetchReplay(new URLSearchParams(location.search).get('replay')).then(function(replay) {
+      var address = new URLSearchParams(location.search).get('replay');
+      if (address === null) {
+        say('The replay opened before could not be taken over: open it again.');
+        return;
+      }
+      fetchReplay(address).then(function(replay) {
         play(replay, start);
       }, function(error) {
         say(error.message);
