@@ -61,8 +61,11 @@ function replayHeadless(folder, file, script, lines = []) {
   return { status: run.status, stderr: run.stderr.toString(), picture, out };
 }
 
+// The script a recording of the catalogue was made from (none for one made in another host).
 function catalogueScript(name) {
-  const run = spawnSync('awk', ['-f', path.join(catalogue, 'expand.awk'), path.join(catalogue, `${name}.script`)]);
+  const file = path.join(catalogue, `${name}.script`);
+  if (!fs.existsSync(file)) return [];
+  const run = spawnSync('awk', ['-f', path.join(catalogue, 'expand.awk'), file]);
   return run.stdout.toString().split('\n').filter(Boolean);
 }
 
