@@ -88,14 +88,19 @@ function browserProcesses(browserPid) {
   });
 }
 
-// Processor time (ns) of all threads, and of the renderers' main threads;
-// threads come and go, so each reading adds what each did since the last.
+// Processor time (ns) of all threads, of the renderers' main threads, and
+// of the browser's game pad polling (a thread that wakes every few
+// milliseconds while a page listens for pads, which the game's page does
+// and the floor does not); threads come and go, so each reading adds what
+// each did since the last.
 class meter {
   constructor(processes) {
     this.processes = processes;
     this.last = new Map();
     this.all = 0;
     this.main = 0;
+    this.pads = 0;
+    this.names = new Map();
     this.read();
   }
 
@@ -115,20 +120,29 @@ class meter {
           continue;
         }
         const key = `${pid}/${tid}`;
+        if (!this.names.has(key)) {
+          try {
+            this.names.set(key, fs.readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim());
+          } catch {
+            this.names.set(key, '');
+          }
+        }
         const before = this.last.has(key) ? this.last.get(key) : null;
         this.last.set(key, ns);
         if (before === null) continue;
         this.all += ns - before;
         if (renderer && Number(tid) === pid) this.main += ns - before;
+        if (this.names.get(key) === 'Gamepad polling') this.pads += ns - before;
       }
     }
-    return { at: wall(), all: this.all, main: this.main };
+    return { at: wall(), all: this.all, main: this.main, pads: this.pads };
   }
 }
 
 function share(a, b) {
   const seconds = (b.at - a.at) / 1000;
-  return { all: (100 * (b.all - a.all)) / 1e9 / seconds, main: (100 * (b.main - a.main)) / 1e9 / seconds };
+  const percent = (key) => (100 * (b[key] - a[key])) / 1e9 / seconds;
+  return { all: percent('all'), main: percent('main'), pads: percent('pads') };
 }
 
 // ---- one run of a page ----
@@ -202,6 +216,8 @@ async function runPage(browser, which) {
     const rest = await idle(page, processes);
     result.idle_title_all = result.idle_names_all = rest.all;
     result.idle_title_main = result.idle_names_main = rest.main;
+    result.idle_names_pads = rest.pads;
+    result.idle_names_but_pads = rest.all - rest.pads;
     await sleep(300);
     const readings = await follow(page, processes, () => page.evaluate(() => window.floor.steps.length >= 208));
     const steps = await page.evaluate(() => window.floor.steps);
@@ -221,6 +237,8 @@ async function runPage(browser, which) {
     const names = await idle(page, processes);
     result.idle_names_all = names.all;
     result.idle_names_main = names.main;
+    result.idle_names_pads = names.pads;
+    result.idle_names_but_pads = names.all - names.pads;
     for (const key of ['A', 'n', 'n', 'Enter', 'B', 'o', 'b', 'Enter']) await press(page, key, 60);
     await sleep(2000);
     await page.evaluate(() => {
@@ -293,6 +311,8 @@ const rows = [
   ['idle at the title, CPU % main thread', 'idle_title_main'],
   ['idle at the names screen, CPU % all', 'idle_names_all'],
   ['idle at the names screen, CPU % main', 'idle_names_main'],
+  ['idle at the names screen, CPU % pad polling', 'idle_names_pads'],
+  ['idle at the names screen, CPU % all but pads', 'idle_names_but_pads'],
   ['flight at speed 50, CPU % all processes', 'flight_all'],
   ['flight at speed 50, CPU % main thread', 'flight_main'],
   ['flight at speed 50, pictures shown/s', 'flight_shown_per_s'],

@@ -12,9 +12,7 @@ mergeInto(LibraryManager.library, {
     historyName: 'cannonix.dat',  // looked for without regard to case
     historyRecordLength: 18,
     historyLimit: 1 << 20,  // bytes of a history the page takes in
-    storeName: '/cannonix',  // the IndexedDB database and its table
-    storeVersion: 21,
-    storeTable: 'FILE_DATA',
+    storeTable: '',  // in the IndexedDB database the page opens (Module.store)
     storeDeadline: 4000,  // ms a reading or a change of the storage may take
     storeGiveUp: 30000,   // ms the history's lock waits for a change that has not ended
     lockName: 'cannonix-history',
@@ -68,6 +66,7 @@ mergeInto(LibraryManager.library, {
     news: null,
 
     install: function() {
+      CxWeb.storeTable = Module['store'].table;
       CxWeb.channel = new MessageChannel();
       CxWeb.channel.port1.onmessage = CxWeb.onMessage;
       addOnPreRun(CxWeb.loadFiles);
@@ -565,20 +564,16 @@ mergeInto(LibraryManager.library, {
         CxWeb.storeWaiters = null;
         waiters.forEach(function(waiter) { waiter(error, db); });
       }, CxWeb.storeDeadline);
-      var request;
+      // The page began the first opening before this script loaded.
+      var request = Module['storeRequest'];
+      Module['storeRequest'] = null;
       try {
-        request = indexedDB.open(CxWeb.storeName, CxWeb.storeVersion);
+        if (!request) request = Module['openStore']();
       } catch (error) {
         done(error);
         return;
       }
-      request.onupgradeneeded = function() {
-        var db = request.result;
-        var table = db.objectStoreNames.contains(CxWeb.storeTable) ? request.transaction.objectStore(CxWeb.storeTable)
-                                                                   : db.createObjectStore(CxWeb.storeTable);
-        if (!table.indexNames.contains('timestamp')) table.createIndex('timestamp', 'timestamp', {unique: false});
-      };
-      request.onsuccess = function() {
+      var opened = function() {
         var db = request.result;
         if (CxWeb.db) {
           db.close();
@@ -594,6 +589,12 @@ mergeInto(LibraryManager.library, {
         }
         done(null, CxWeb.db);
       };
+      if (request.ended) {
+        if (request.error) done(request.error);
+        else opened();
+        return;
+      }
+      request.onsuccess = opened;
       request.onerror = function(e) {
         e.preventDefault();
         done(request.error);
