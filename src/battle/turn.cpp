@@ -155,6 +155,8 @@ void play_turn() {
     print_figure(1, value_column[p], aim.angle_color, game.angle[p]);
     print_figure(2, value_column[p], aim.speed_color, game.speed[p]);
     if (computer) {
+      // The computer plays this player's side: the turn is still theirs.
+      const waiting_for paced(game_wait::nothing, 0, p);
       computer_press_key();
     } else {
       const waiting_for prompt(game_wait::battle_key, 0, p);

@@ -128,7 +128,8 @@ void redraw_field(const edit_session& edit) {
 }  // namespace
 
 edited_line edit_line(int row, int column, int width, int fg, int bg) {
-  const waiting_for field(game_wait::text_field, width);
+  // Whose line it is, when the screen that asks has said (a player's name).
+  const waiting_for field(game_wait::text_field, width, waiting_now.player);
   game.edit_text.clear();
   edit_session edit{row, column, width, 1, false};
 

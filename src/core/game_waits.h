@@ -17,7 +17,9 @@ enum class game_wait {
 struct game_wait_now {
   game_wait what = game_wait::nothing;
   int field_length = 0;  // text_field: how many characters it takes
-  int player = 0;        // battle_key: whose turn (1 or 2)
+  // Whose move (1 or 2): battle_key, a player's name being typed, and the
+  // computer's turn (nothing) while it plays that player's side.
+  int player = 0;
 };
 
 extern game_wait_now waiting_now;

@@ -2,6 +2,7 @@
 
 #include "core/computer_choice.h"
 #include "core/game_constants.h"
+#include "core/game_state.h"
 #include "flow/main_flow.h"
 #include "flow/state_dump.h"
 #include "platform/devices.h"
@@ -27,3 +28,12 @@ void note_run_started(std::uint64_t seed, double clock) { started = run_started{
 run_started view_run_started() { return started; }
 
 game_wait_now view_waiting() { return waiting_now; }
+
+int view_acting_player() {
+  if (waiting_now.player == 1 || waiting_now.player == 2) return waiting_now.player;
+  return waiting_now.what == game_wait::nothing ? -1 : 0;
+}
+
+std::string view_player_name(int player) {
+  return player == 1 || player == 2 ? game.player_name[player] : std::string();
+}

@@ -41,6 +41,13 @@ run_started view_run_started();
 // ---- What the game waits for now ----
 
 game_wait_now view_waiting();
+// Whose move it is: 1 or 2 when the game waits for that player (their turn,
+// the computer's turn on their side, their name), 0 when it waits for an
+// answer about the set as a whole (a question, a menu, "Press any key"),
+// -1 while it is busy on its own.
+int view_acting_player();
+// A player's name as typed (or the computer's), "" before it is known.
+std::string view_player_name(int player);
 
 // ---- The program ----
 

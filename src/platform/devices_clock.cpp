@@ -14,7 +14,9 @@ namespace {
 
 constexpr double seconds_per_day = 86400;
 
-double seconds_since_start_midnight() { return host_start_seconds_since_midnight() + host_now(); }
+double seconds_since_start_midnight() {
+  return journal_start_seconds(host_start_seconds_since_midnight()) + journal_elapsed(host_now());
+}
 
 double seconds_of_day() {
   double of_day = std::fmod(seconds_since_start_midnight(), seconds_per_day);
@@ -23,7 +25,7 @@ double seconds_of_day() {
 
 std::string live_date_text() {
   int year = 0, month = 0, day = 0;
-  host_start_date(year, month, day);
+  journal_start_date(year, month, day);
   using namespace std::chrono;
   auto days_passed = static_cast<int>(std::floor(seconds_since_start_midnight() / seconds_per_day));
   year_month_day today{sys_days{std::chrono::year{year} / month / day} + std::chrono::days{days_passed}};

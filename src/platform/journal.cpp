@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -29,7 +30,7 @@
 
 namespace {
 
-enum class journal_mode { off, recording, replaying };
+enum class journal_mode { off, recording, replaying, live };
 
 // A file the journal notes is read whole; a bigger one than this is noted
 // as something other than a game file.
@@ -51,6 +52,34 @@ struct journal_run {
 };
 
 journal_run run;
+
+// What one machine of a live set has sent so far and this one has not taken yet.
+struct live_stream {
+  std::deque<journal_event> inputs;
+  std::deque<journal_event> others;  // readings and shared files, in order
+  std::deque<journal_event> digests;
+  std::uint64_t through = 0;
+  double elapsed = 0;
+};
+
+struct live_run {
+  live_side side = live_host;
+  journal_live_link link;
+  int driver = live_host;
+  // Looks outside local stretches, and the stretches' ends: the slots on the wire.
+  std::uint64_t shared_looks = 0;
+  live_stream streams[2];
+  live_batch out;
+  bool out_changed = false;
+  std::vector<journal_event> own_digests;
+  std::size_t compared[2] = {0, 0};
+  // The set's clock while this machine drives: base + (host_now() - since).
+  double base = 0;
+  double since = 0;
+  std::set<std::string> shared_files;
+};
+
+live_run set_run;
 
 void report_and_end(const std::string& message) {
   host_report_problem(message);
@@ -93,12 +122,20 @@ std::string described(const journal_event& e) {
 
 // The replay stops here: live input from now on, and the host learns why.
 void diverge(const std::string& message) {
+  const bool was_live = run.mode == journal_mode::live;
   run.mode = journal_mode::off;
-  divergence_handler("replay: " + message);
+  divergence_handler((was_live ? "online: " : "replay: ") + message);
 }
 
 bool recording() { return run.mode == journal_mode::recording; }
 bool replaying() { return run.mode == journal_mode::replaying; }
+bool living() { return run.mode == journal_mode::live; }
+// In a live set outside a local stretch, where the machines take turns.
+bool shared_now() { return living() && !run.local; }
+bool driving() { return shared_now() && set_run.driver == set_run.side; }
+bool following() { return shared_now() && set_run.driver != set_run.side; }
+// What a live machine notes for itself: everything, as a recording does.
+bool noting() { return recording() || living(); }
 
 std::uint64_t slot_now() { return run.in_look ? 2 * run.looks + 1 : 2 * run.looks + 2; }
 
@@ -219,13 +256,164 @@ std::string reason_of_failure(const std::string& name) {
 
 }  // namespace
 
+// ---- the live set's helpers ----
+
+namespace {
+
+const char* side_name(int side) { return side == live_host ? "the host's machine" : "the guest's machine"; }
+
+std::uint64_t shared_slot_now() { return run.in_look ? 2 * set_run.shared_looks + 1 : 2 * set_run.shared_looks + 2; }
+
+double set_elapsed() { return set_run.base + (host_now() - set_run.since); }
+
+void tell_link(bool urgent) {
+  if (set_run.link.outgoing != nullptr) set_run.link.outgoing(urgent);
+}
+
+// The driver's input is final through `slot`.
+void final_through(std::uint64_t slot) {
+  if (set_run.out.through == slot) return;
+  set_run.out.through = slot;
+  set_run.out.elapsed = set_elapsed();
+  set_run.out_changed = true;
+}
+
+// A copy of an entry this machine noted goes out, at its slot on the wire.
+// Of several values of one kind at one slot only the last counts, as in
+// the machine's own journal.
+void share(const journal_event& e) {
+  journal_event copy = e;
+  copy.local = false;
+  copy.slot = shared_slot_now();
+  auto& events = set_run.out.events;
+  const bool value = copy.kind == journal_kind::pointer || copy.kind == journal_kind::buttons ||
+                     copy.kind == journal_kind::shift;
+  if (value && !events.empty() && events.back().kind == copy.kind && events.back().slot == copy.slot) {
+    events.back() = std::move(copy);
+  } else {
+    events.push_back(std::move(copy));
+  }
+  set_run.out_changed = true;
+}
+
+// Waits until `side`'s input is final through `slot`.
+void wait_through(int side, std::uint64_t slot) {
+  while (living() && set_run.streams[side].through < slot && set_run.link.wait != nullptr) set_run.link.wait();
+}
+
+// The driver's inputs due by `slot` go in; this machine's journal has them
+// at `own_slot`, where a replay of it puts them in again.
+void follow_inputs_of(int d, std::uint64_t slot, std::uint64_t own_slot) {
+  wait_through(d, slot);
+  auto& inputs = set_run.streams[d].inputs;
+  while (living() && !inputs.empty() && inputs.front().slot <= slot) {
+    journal_event e = std::move(inputs.front());
+    inputs.pop_front();
+    apply(e);
+    e.slot = own_slot;
+    run.journal.events.push_back(std::move(e));
+  }
+}
+
+void follow_inputs(std::uint64_t slot, std::uint64_t own_slot) { follow_inputs_of(set_run.driver, slot, own_slot); }
+
+// The driver's next reading or shared file, which must be of `kind`.
+const journal_event* next_from_driver(journal_kind kind) {
+  auto& others = set_run.streams[set_run.driver].others;
+  while (living() && others.empty() && set_run.link.wait != nullptr) set_run.link.wait();
+  if (!living() || others.empty()) return nullptr;
+  static journal_event taken;
+  taken = std::move(others.front());
+  others.pop_front();
+  if (taken.kind != kind) {
+    diverge(std::string("the program takes ") + kind_name(kind) + " where " + side_name(set_run.driver) + " took " +
+            described(taken));
+    return nullptr;
+  }
+  return &taken;
+}
+
+// A reading taken from the driver is noted here as this machine took it.
+void note_taken(const journal_event& taken) {
+  journal_event& e = note(taken.kind);
+  e.a = taken.a;
+  e.b = taken.b;
+  e.number = taken.number;
+  e.text = taken.text;
+}
+
+// This machine's digests against another's, as far as both have come.
+void compare_digests(int side) {
+  auto& theirs = set_run.streams[side].digests;
+  while (living() && !theirs.empty() && set_run.compared[side] < set_run.own_digests.size()) {
+    const journal_event& mine = set_run.own_digests[set_run.compared[side]++];
+    const journal_event other = theirs.front();
+    theirs.pop_front();
+    if (mine.a == other.a && mine.b == other.b && mine.number == other.number && mine.draws == other.draws) continue;
+    char detail[160];
+    std::snprintf(detail, sizeof detail, ": state digest %016llx after %llu random draws here, %016llx after %llu on ",
+                  static_cast<unsigned long long>(mine.number), static_cast<unsigned long long>(mine.draws),
+                  static_cast<unsigned long long>(other.number), static_cast<unsigned long long>(other.draws));
+    diverge("the machines disagree " + where(mine.a, mine.b) + detail + side_name(side));
+  }
+}
+
+void compare_all_digests() {
+  for (int side = live_host; side <= live_guest; ++side) {
+    if (side != set_run.side) compare_digests(side);
+  }
+}
+
+// At every look outside a local stretch: who drives now, and a change of
+// driver. The one who drove has its last word sent; the one who takes
+// over waits for it and goes on with the set's clock from there.
+void shared_look_begins() {
+  ++set_run.shared_looks;
+  const std::uint64_t before = 2 * set_run.shared_looks;
+  int d = set_run.driver;
+  const int player = set_run.link.acting_player != nullptr ? set_run.link.acting_player() : -1;
+  if (player == 1 || player == 0) d = live_host;
+  if (player == 2) d = live_guest;
+  if (d != set_run.driver) {
+    const int previous = set_run.driver;
+    if (set_run.side == previous) {
+      final_through(before);
+      tell_link(true);
+    } else {
+      // The one taking over, and a watcher, take the last of it.
+      follow_inputs_of(previous, before, 2 * run.looks);
+    }
+    set_run.driver = d;
+    if (set_run.side == d) {
+      set_run.base = set_run.streams[previous].elapsed;
+      set_run.since = host_now();
+      final_through(before);
+      tell_link(true);
+      return;
+    }
+  }
+  if (set_run.side == set_run.driver) {
+    final_through(before);
+    tell_link(false);
+  } else {
+    follow_inputs(before, 2 * run.looks);
+  }
+}
+
+}  // namespace
+
 // ---- journal.h ----
 
 void journal_start_recording(const std::string& game_version,
                              const std::vector<std::pair<std::string, std::string>>& settings) {
   run = journal_run{};
   run.mode = journal_mode::recording;
-  journal_header& h = run.journal.header;
+  run.journal.header = journal_this_machine(game_version, settings);
+}
+
+journal_header journal_this_machine(const std::string& game_version,
+                                    const std::vector<std::pair<std::string, std::string>>& settings) {
+  journal_header h;
   h.game_version = game_version;
   host_start_date(h.year, h.month, h.day);
   h.start_seconds = host_start_seconds_since_midnight();
@@ -233,6 +421,53 @@ void journal_start_recording(const std::string& game_version,
   h.settings = settings;
   std::uint64_t seed = 0;
   if (host_fixed_seed(seed)) h.seed = seed;
+  return h;
+}
+
+void journal_start_live(live_side side, const journal_header& header, const journal_live_link& link) {
+  run = journal_run{};
+  run.mode = journal_mode::live;
+  run.journal.header = header;
+  set_run = live_run{};
+  set_run.side = side;
+  set_run.link = link;
+}
+
+bool journal_live() { return living(); }
+
+bool journal_own_input_counts() { return !living() || run.local || set_run.driver == set_run.side; }
+
+bool journal_live_driving() { return driving(); }
+
+void journal_live_share_file(const std::string& game_name) { set_run.shared_files.insert(game_name); }
+
+bool journal_live_take(live_batch& batch) {
+  if (!set_run.out_changed) return false;
+  batch = set_run.out;
+  set_run.out.events.clear();
+  set_run.out_changed = false;
+  return true;
+}
+
+void journal_live_give(live_side from, live_batch batch) {
+  if (!living() || from == set_run.side || from > live_guest) return;
+  live_stream& stream = set_run.streams[from];
+  for (journal_event& e : batch.events) {
+    if (e.local) continue;
+    if (is_input(e.kind)) {
+      stream.inputs.push_back(std::move(e));
+    } else if (e.kind == journal_kind::digest) {
+      stream.digests.push_back(std::move(e));
+    } else {
+      stream.others.push_back(std::move(e));
+    }
+  }
+  // Only a batch's last payload says how far it is final (0: a part before it).
+  if (batch.through != 0) {
+    stream.through = std::max(stream.through, batch.through);
+    stream.elapsed = batch.elapsed;
+  }
+  compare_all_digests();
 }
 
 bool journal_recording() { return recording(); }
@@ -272,13 +507,20 @@ void journal_set_divergence_handler(void (*handler)(const std::string& message))
 }
 
 void journal_digest(int set, int round, std::uint64_t hash, std::uint64_t draws) {
-  if (recording()) {
+  if (noting()) {
     journal_event& e = note(journal_kind::digest);
     e.local = false;
     e.a = set;
     e.b = round;
     e.number = hash;
     e.draws = draws;
+    if (living()) {
+      // Every machine sends its own, whoever drives, and each compares.
+      set_run.own_digests.push_back(e);
+      share(e);
+      tell_link(true);
+      compare_all_digests();
+    }
     return;
   }
   if (!replaying()) return;
@@ -295,7 +537,13 @@ void journal_digest(int set, int round, std::uint64_t hash, std::uint64_t draws)
   }
 }
 
-void journal_local(bool on) { run.local = on; }
+void journal_local(bool on) {
+  // A machine without records has no such stretch at all, so the stretches
+  // count for nothing on the wire. The driver's player may stay in one for a
+  // while: what came before it goes out now.
+  if (on && driving()) tell_link(true);
+  run.local = on;
+}
 
 // ---- journal_hooks.h ----
 
@@ -304,20 +552,33 @@ void journal_look_begins() {
   ++run.looks;
   run.in_look = true;
   if (replaying()) apply_inputs(2 * run.looks);
+  if (shared_now()) shared_look_begins();
 }
 
 void journal_host_answered() {
   if (replaying()) apply_inputs(2 * run.looks + 1);
+  if (following()) follow_inputs(2 * set_run.shared_looks + 1, 2 * run.looks + 1);
 }
 
-void journal_look_ends() { run.in_look = false; }
+void journal_look_ends() {
+  if (driving()) {
+    final_through(2 * set_run.shared_looks + 1);
+    tell_link(false);
+  }
+  run.in_look = false;
+}
 
 bool journal_takes_key(int character, int scan_code) {
-  if (replaying()) return false;
-  if (recording()) {
+  // Keys typed on the machine that does not drive count for nothing.
+  if (replaying() || following()) return false;
+  if (noting()) {
     journal_event& e = note(journal_kind::key);
     e.a = character & 0xFF;
     e.b = scan_code & 0xFF;
+    if (driving()) {
+      share(e);
+      tell_link(true);
+    }
   }
   return true;
 }
@@ -327,14 +588,18 @@ namespace {
 // Pointer, buttons and shift: only a change is noted, and of several at one
 // slot only the last, since each sets the whole value.
 bool takes_value(journal_kind kind, int a, int b) {
-  if (replaying()) return false;
-  if (!recording()) return true;
+  if (replaying() || following()) return false;
+  if (!noting()) return true;
   const journal_event* last = last_input_of(kind);
   if (last != nullptr && last->a == a && last->b == b) return true;
   journal_event* here = same_slot_input(kind);
   journal_event& e = here != nullptr ? *here : note(kind);
   e.a = a;
   e.b = b;
+  if (driving()) {
+    share(e);
+    tell_link(true);
+  }
   return true;
 }
 
@@ -345,7 +610,17 @@ bool journal_takes_buttons(int bits) { return takes_value(journal_kind::buttons,
 bool journal_takes_shift(int value) { return takes_value(journal_kind::shift, value, 0); }
 
 double journal_clock(double live) {
-  if (recording()) note(journal_kind::clock).number = bits_of(live);
+  if (following()) {
+    const journal_event* taken = next_from_driver(journal_kind::clock);
+    if (taken == nullptr) return live;
+    note_taken(*taken);
+    return double_of(taken->number);
+  }
+  if (noting()) {
+    journal_event& e = note(journal_kind::clock);
+    e.number = bits_of(live);
+    if (driving()) share(e);
+  }
   if (!replaying()) return live;
   const journal_event* e = next_other(journal_kind::clock);
   return e != nullptr ? double_of(e->number) : live;
@@ -354,7 +629,17 @@ double journal_clock(double live) {
 namespace {
 
 std::string text_reading(journal_kind kind, const std::string& live) {
-  if (recording()) note(kind).text = live;
+  if (following()) {
+    const journal_event* taken = next_from_driver(kind);
+    if (taken == nullptr) return live;
+    note_taken(*taken);
+    return taken->text;
+  }
+  if (noting()) {
+    journal_event& e = note(kind);
+    e.text = live;
+    if (driving()) share(e);
+  }
   if (!replaying()) return live;
   const journal_event* e = next_other(kind);
   return e != nullptr ? e->text : live;
@@ -366,8 +651,18 @@ std::string journal_date(const std::string& live) { return text_reading(journal_
 std::string journal_time(const std::string& live) { return text_reading(journal_kind::time, live); }
 
 std::uint64_t journal_seed(std::uint64_t live) {
-  if (recording()) {
-    note(journal_kind::seed).number = live;
+  if (following()) {
+    const journal_event* taken = next_from_driver(journal_kind::seed);
+    if (taken == nullptr) return live;
+    note_taken(*taken);
+    if (!run.seeded) run.journal.header.seed = taken->number;
+    run.seeded = true;
+    return taken->number;
+  }
+  if (noting()) {
+    journal_event& e = note(journal_kind::seed);
+    e.number = live;
+    if (driving()) share(e);
     if (!run.seeded) run.journal.header.seed = live;
     run.seeded = true;
   }
@@ -376,17 +671,58 @@ std::uint64_t journal_seed(std::uint64_t live) {
   return e != nullptr ? e->number : live;
 }
 
-bool journal_mouse_installed(bool live) { return replaying() ? run.journal.header.mouse_installed : live; }
+bool journal_mouse_installed(bool live) {
+  return replaying() || living() ? run.journal.header.mouse_installed : live;
+}
+
+double journal_start_seconds(double live) { return living() ? run.journal.header.start_seconds : live; }
+
+void journal_start_date(int& year, int& month, int& day) {
+  if (!living()) return host_start_date(year, month, day);
+  year = run.journal.header.year;
+  month = run.journal.header.month;
+  day = run.journal.header.day;
+}
+
+double journal_elapsed(double now) { return driving() ? set_run.base + (now - set_run.since) : now; }
 
 void journal_file_seen(const std::string& game_name) {
   if (run.mode == journal_mode::off || !run.seen.insert(game_name).second) return;
-  if (recording()) {
+  const bool shared_file = shared_now() && set_run.shared_files.count(game_name) != 0;
+  if (shared_file && following()) {
+    // The driver's file, put here where the program looks for it.
+    const journal_event* taken = next_from_driver(journal_kind::file_seen);
+    if (taken == nullptr) return;
+    if (taken->text != game_name) {
+      diverge("the program looks at the file " + game_name + " where " + side_name(set_run.driver) + " has " +
+              described(*taken));
+      return;
+    }
+    journal_event e = *taken;
+    e.local = true;
+    e.slot = slot_now();
+    e.disk_name = name_on_disk(game_name);
+    e.a &= ~file_read_only;
+    if ((e.a & file_regular) != 0 && !write_bytes(e.disk_name, e.bytes)) {
+      diverge("cannot put the host's " + game_name + " in the place of " + e.disk_name);
+      return;
+    }
+    if ((e.a & file_regular) == 0) ::unlink(e.disk_name.c_str());
+    if ((e.a & file_regular) != 0) run.expected[e.disk_name] = e.bytes;
+    run.journal.events.push_back(std::move(e));
+    return;
+  }
+  if (noting()) {
     journal_event& e = note(journal_kind::file_seen);
     e.local = true;
     e.text = game_name;
     e.disk_name = name_on_disk(game_name);
     e.a = look_at_file(e.disk_name, e.bytes);
     if ((e.a & file_regular) != 0) run.expected[e.disk_name] = e.bytes;
+    if (shared_file) {
+      share(e);
+      tell_link(true);
+    }
     return;
   }
   const journal_event* e = next_other(journal_kind::file_seen);
@@ -399,7 +735,7 @@ void journal_file_seen(const std::string& game_name) {
 }
 
 bool journal_whole_read(const std::string& name, bool ok, std::string& bytes) {
-  if (recording()) {
+  if (noting()) {
     journal_event& e = note(journal_kind::whole_read);
     e.local = true;
     e.text = name;
@@ -441,7 +777,7 @@ bool journal_lock_may_try(const std::string& name, std::string& failure) {
 }
 
 void journal_lock_outcome(const std::string& name, bool held) {
-  if (!recording()) return;
+  if (!noting()) return;
   journal_event& e = note(journal_kind::lock);
   e.local = true;
   e.text = name;

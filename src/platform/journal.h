@@ -117,6 +117,62 @@ void journal_stop();
 inline constexpr int journal_divergence_exit_code = 5;
 void journal_set_divergence_handler(void (*handler)(const std::string& message));
 
+// ---- Live: a set two machines write together ----
+//
+// Both machines run the same program. At every moment one of them drives:
+// its own input and its readings of the clock go in, are noted and handed
+// out to be sent; the other follows, taking the driver's entries at their
+// points as a replay does and waiting for them when they have not come yet.
+// Who drives is asked at every look, and both machines answer alike from the
+// game's state, so they change over at the same look. Slots on the wire
+// count only the looks outside local stretches (each machine's own history
+// and scoresheet run live on each and are never sent), and a local stretch's
+// start and end count as a look each. Each machine's own journal
+// (journal_recorded) is that of an ordinary recording of its run, so it
+// replays as a file.
+
+enum live_side : int { live_host = 0, live_guest = 1, live_watcher = 2 };
+
+// What one machine sends: its entries since the last batch (slots on the
+// wire), how far its input is final, and its share of the clock there.
+struct live_batch {
+  std::vector<journal_event> events;
+  std::uint64_t through = 0;  // no more input from this machine at slots up to this
+  double elapsed = 0;         // the set's clock (seconds since its start) as this machine last drove it
+  bool operator==(const live_batch&) const = default;
+};
+
+struct journal_live_link {
+  // Whose move it is: 1 or 2 (a player's turn, their name, the computer
+  // playing their side), 0 (the set as a whole: the host's machine), -1
+  // (busy: whoever drove goes on).
+  int (*acting_player)() = nullptr;
+  // Entries or progress are waiting for journal_live_take; urgent when the
+  // other machine may be waiting for them (a change of driver, a digest).
+  void (*outgoing)(bool urgent) = nullptr;
+  // This machine follows and needs more from the driver: one wait for the
+  // network (through the host's wait), after which the journal looks again.
+  void (*wait)() = nullptr;
+};
+
+// This machine's header (its clock, date, mouse and seed, as a recording's).
+journal_header journal_this_machine(const std::string& game_version,
+                                    const std::vector<std::pair<std::string, std::string>>& settings);
+// Starts the live set from the program's start: `header` is the host's (its
+// clock, date, seed and mouse rule the set); the host's machine drives first.
+void journal_start_live(live_side side, const journal_header& header, const journal_live_link& link);
+bool journal_live();
+// Whether this machine's own input counts now (it drives, or a local stretch
+// runs); always true outside a live set.
+bool journal_own_input_counts();
+bool journal_live_driving();
+// Files every machine takes from the driver (the host's settings), by the game's name.
+void journal_live_share_file(const std::string& game_name);
+// What to send since the last call; false when there is nothing new.
+bool journal_live_take(live_batch& batch);
+// What a machine sent, in order.
+void journal_live_give(live_side from, live_batch batch);
+
 // ---- For the game ----
 
 // The digest of the shared state at the end of a round (round 1..) or of the

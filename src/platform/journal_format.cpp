@@ -115,6 +115,21 @@ void write_event(writer& w, const journal_event& e, std::uint64_t previous_slot,
   }
 }
 
+void write_header(writer& w, const journal_header& h) {
+  w.text(h.game_version);
+  w.number(h.seed);
+  w.number(static_cast<std::uint32_t>(h.year));
+  w.number(static_cast<std::uint32_t>(h.month));
+  w.number(static_cast<std::uint32_t>(h.day));
+  w.fixed(bits_of(h.start_seconds), 8);
+  w.byte(h.mouse_installed ? 1 : 0);
+  w.number(h.settings.size());
+  for (const auto& [name, value] : h.settings) {
+    w.text(name);
+    w.text(value);
+  }
+}
+
 // ---- reading ----
 
 // Every read checks what is left; the first problem stops the reading and
@@ -249,6 +264,26 @@ bool read_event(reader& r, journal_event& e, std::uint64_t previous_slot, const 
   return !r.failed();
 }
 
+void read_header(reader& r, journal_header& h) {
+  h.game_version = r.text(longest_text);
+  h.seed = r.number();
+  h.year = static_cast<int>(r.number_up_to(9999, "the year"));
+  h.month = static_cast<int>(r.number_up_to(12, "the month"));
+  h.day = static_cast<int>(r.number_up_to(31, "the day"));
+  if (!r.failed() && (h.year < 1 || h.month < 1 || h.day < 1)) r.fail("the date is out of range");
+  h.start_seconds = double_of(r.fixed(8));
+  if (!r.failed() && !(h.start_seconds >= 0 && h.start_seconds < 86400)) r.fail("the time of day is out of range");
+  const int flags = r.byte();
+  if (flags > 1) r.fail("unknown flags");
+  h.mouse_installed = flags == 1;
+  const std::size_t settings = r.number_up_to(most_settings, "the number of settings");
+  for (std::size_t i = 0; i < settings && !r.failed(); ++i) {
+    std::string name = r.text(longest_text);
+    std::string value = r.text(longest_text);
+    h.settings.emplace_back(std::move(name), std::move(value));
+  }
+}
+
 void put_fixed(std::string& out, std::uint64_t v, int size) {
   for (int i = 0; i < size; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
 }
@@ -263,19 +298,7 @@ std::uint64_t get_fixed(const std::string& in, std::size_t at, int size) {
 
 std::string encode_replay(const replay_journal& journal) {
   writer w;
-  const journal_header& h = journal.header;
-  w.text(h.game_version);
-  w.number(h.seed);
-  w.number(static_cast<std::uint32_t>(h.year));
-  w.number(static_cast<std::uint32_t>(h.month));
-  w.number(static_cast<std::uint32_t>(h.day));
-  w.fixed(bits_of(h.start_seconds), 8);
-  w.byte(h.mouse_installed ? 1 : 0);
-  w.number(h.settings.size());
-  for (const auto& [name, value] : h.settings) {
-    w.text(name);
-    w.text(value);
-  }
+  write_header(w, journal.header);
   w.number(journal.events.size());
   std::uint64_t slot = 0;
   const journal_event* previous_key = nullptr;
@@ -333,24 +356,7 @@ bool decode_replay(const std::string& bytes, replay_journal& journal, std::strin
   }
 
   reader r{bytes, header_fixed, body_end, 0, std::string()};
-  journal_header& h = journal.header;
-  h.game_version = r.text(longest_text);
-  h.seed = r.number();
-  h.year = static_cast<int>(r.number_up_to(9999, "the year"));
-  h.month = static_cast<int>(r.number_up_to(12, "the month"));
-  h.day = static_cast<int>(r.number_up_to(31, "the day"));
-  if (!r.failed() && (h.year < 1 || h.month < 1 || h.day < 1)) r.fail("the date is out of range");
-  h.start_seconds = double_of(r.fixed(8));
-  if (!r.failed() && !(h.start_seconds >= 0 && h.start_seconds < 86400)) r.fail("the time of day is out of range");
-  const int flags = r.byte();
-  if (flags > 1) r.fail("unknown flags");
-  h.mouse_installed = flags == 1;
-  const std::size_t settings = r.number_up_to(most_settings, "the number of settings");
-  for (std::size_t i = 0; i < settings && !r.failed(); ++i) {
-    std::string name = r.text(longest_text);
-    std::string value = r.text(longest_text);
-    h.settings.emplace_back(std::move(name), std::move(value));
-  }
+  read_header(r, journal.header);
   // Every entry takes at least two bytes: a count beyond that is a lie.
   const std::size_t count =
       r.number_up_to(std::min((body_end - std::min(r.at, body_end)) / 2, most_events), "the number of entries");
@@ -432,4 +438,52 @@ std::size_t journal_input_bytes(const replay_journal& journal) {
   replay_journal bare = journal;
   for (journal_event& e : bare.events) e.bytes.clear();
   return encode_replay(bare).size();
+}
+
+// ---- the pieces, for the live payloads ----
+
+void append_journal_header(std::string& out, const journal_header& header) {
+  writer w;
+  write_header(w, header);
+  out += w.out;
+}
+
+void append_journal_event(std::string& out, const journal_event& e, std::uint64_t previous_slot,
+                          const journal_event* previous_key) {
+  writer w;
+  write_event(w, e, previous_slot, previous_key);
+  out += w.out;
+}
+
+void append_journal_number(std::string& out, std::uint64_t value) {
+  writer w;
+  w.number(value);
+  out += w.out;
+}
+
+bool read_journal_header(const std::string& in, std::size_t& at, journal_header& header, std::string& problem) {
+  reader r{in, at, in.size(), 0, std::string()};
+  header = journal_header{};
+  read_header(r, header);
+  at = r.at;
+  problem = r.problem;
+  return !r.failed();
+}
+
+bool read_journal_event(const std::string& in, std::size_t& at, journal_event& e, std::uint64_t previous_slot,
+                        const journal_event* previous_key, std::string& problem) {
+  reader r{in, at, in.size(), 0, std::string()};
+  const bool ok = read_event(r, e, previous_slot, previous_key);
+  at = r.at;
+  problem = r.problem;
+  return ok;
+}
+
+bool read_journal_number(const std::string& in, std::size_t& at, std::uint64_t most, std::uint64_t& value,
+                         std::string& problem) {
+  reader r{in, at, in.size(), 0, std::string()};
+  value = r.number_up_to(most, "a number");
+  at = r.at;
+  problem = r.problem;
+  return !r.failed();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/journal.h"
@@ -29,3 +30,17 @@ bool write_replay_file(const std::string& path, const replay_journal& journal, s
 // What the journal's events take in the file, without the files' bytes it
 // carries: the cost of the inputs, readings and digests.
 std::size_t journal_input_bytes(const replay_journal& journal);
+
+// The file's pieces, for the payloads of a live set (journal_wire.h): a
+// header, an entry (its slot counted from previous_slot, a key compared with
+// previous_key), a number. The readers start at `at` and move it past what
+// they read; false with the problem (naming the byte) when it does not read.
+void append_journal_header(std::string& out, const journal_header& header);
+void append_journal_event(std::string& out, const journal_event& e, std::uint64_t previous_slot,
+                          const journal_event* previous_key);
+void append_journal_number(std::string& out, std::uint64_t value);
+bool read_journal_header(const std::string& in, std::size_t& at, journal_header& header, std::string& problem);
+bool read_journal_event(const std::string& in, std::size_t& at, journal_event& e, std::uint64_t previous_slot,
+                        const journal_event* previous_key, std::string& problem);
+bool read_journal_number(const std::string& in, std::size_t& at, std::uint64_t most, std::uint64_t& value,
+                         std::string& problem);

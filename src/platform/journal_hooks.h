@@ -26,6 +26,12 @@ std::string journal_date(const std::string& live);
 std::string journal_time(const std::string& live);
 std::uint64_t journal_seed(std::uint64_t live);
 bool journal_mouse_installed(bool live);
+// The clock's start and the time passed since, as the clock device reckons
+// the time of day and the date: the host's own, but in a live set the set's
+// (the host machine's start, and the time the drivers passed in turn).
+double journal_start_seconds(double live);
+void journal_start_date(int& year, int& month, int& day);
+double journal_elapsed(double live);
 
 // Files. The first look at a name (to find, open or make it) notes what was
 // there; a replay puts it into its scratch folder at that moment.

@@ -11,6 +11,7 @@
 #include "core/computer_choice.h"
 #include "core/game_constants.h"
 #include "core/game_state.h"
+#include "core/game_waits.h"
 #include "core/numbers.h"
 #include "platform/cp437_glyphs.h"
 #include "platform/devices.h"
@@ -64,6 +65,7 @@ void enter_name(int player) {
     return;
   }
   std::string name;
+  const waiting_for whose(game_wait::nothing, 0, player);
   while (name.empty()) {
     const edited_line entry = edit_line(17, c + 2, name_width, colour::black, colour::cyan);
     if (entry.exit_key == key::escape) shut_down();

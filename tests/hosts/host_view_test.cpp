@@ -1,5 +1,5 @@
 // The host's view of the game: what the game waits for, screen by screen,
-// as a host sees it while the game waits.
+// and whose move it is, as a host sees it while the game waits.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -28,7 +28,7 @@ const char* wait_name(game_wait what) {
 // The `state` command's writer, here telling what the view shows.
 void tell_the_wait(std::FILE*) {
   const game_wait_now now = view_waiting();
-  std::fprintf(stderr, "[%s %d %d]", wait_name(now.what), now.field_length, now.player);
+  std::fprintf(stderr, "[%s %d %d %d]", wait_name(now.what), now.field_length, now.player, view_acting_player());
 }
 
 TEST(host_view, tells_what_the_game_waits_for_at_each_screen) {
@@ -40,12 +40,14 @@ TEST(host_view, tells_what_the_game_waits_for_at_each_screen) {
     headless_add_script({"state w", "key Space",                           // the title
                          "state w", "key Enter",                           // the configuration
                          "state w", "type Alice", "key Enter",             // the first name
-                         "type Bob", "key Enter", "state w", "key Right",  // the battle
+                         "state w", "type Bob", "key Enter",               // the second name
+                         "state w", "key Right",                           // the battle
                          "key Esc", "state w"});                           // Esc in the first round ends the run
     run_program();
   };
   EXPECT_EXIT(play(), testing::ExitedWithCode(0),
-              "\\[any_key 0 0\\]\\[menu 0 0\\]\\[text_field 10 0\\]\\[battle_key 0 [12]\\]\\[nothing 0 0\\]");
+              "\\[any_key 0 0 0\\]\\[menu 0 0 0\\]\\[text_field 10 1 1\\]\\[text_field 10 2 2\\]"
+              "\\[battle_key 0 (1 1|2 2)\\]\\[nothing 0 0 -1\\]");
 }
 
 TEST(host_view, the_run_starts_with_what_the_host_chose) {

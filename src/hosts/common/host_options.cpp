@@ -111,6 +111,50 @@ std::vector<option_row> shared_option_rows(shared_options& options, bool with_fo
   return rows;
 }
 
+std::vector<option_row> online_option_rows(online_options& options) {
+  auto code_row = [](const char* name, const char* help, std::string& target) {
+    return option_row{name, "CODE", help, [&target](const std::string& value, std::string& problem) {
+                        if (value.empty()) {
+                          problem = "needs a code";
+                          return false;
+                        }
+                        target = value;
+                        return true;
+                      }};
+  };
+  std::vector<option_row> rows;
+  rows.push_back(flag_row("host", "play a friend on another machine: show a match code to send them and wait",
+                          options.host, true));
+  rows.push_back(code_row("join", "join the friend whose match code this is (their machine is the host)",
+                          options.join));
+  rows.push_back(code_row("watch", "follow the set of this watch code, without playing", options.watch));
+  rows.push_back({"broker", "URL", "the MQTT broker of an online set (CANNONIX_BROKER, else mqtt://127.0.0.1:1883)",
+                  [&options](const std::string& value, std::string& problem) {
+                    if (value.empty()) {
+                      problem = "needs an address";
+                      return false;
+                    }
+                    options.broker = value;
+                    return true;
+                  }});
+  return rows;
+}
+
+std::string online_options_problem(const online_options& options, const shared_options& shared) {
+  const int ways = (options.host ? 1 : 0) + (options.join.empty() ? 0 : 1) + (options.watch.empty() ? 0 : 1);
+  if (ways > 1) return "--host, --join and --watch do not go together";
+  if (ways == 0 && !options.broker.empty()) return "--broker needs --host, --join or --watch";
+  if (!options.watch.empty() && !shared.computer.empty()) return "--watch plays no side: no --computer";
+  return std::string();
+}
+
+std::string online_broker(const online_options& options) {
+  if (!options.broker.empty()) return options.broker;
+  const char* from_environment = std::getenv("CANNONIX_BROKER");
+  if (from_environment != nullptr && *from_environment != '\0') return from_environment;
+  return "mqtt://127.0.0.1:1883";
+}
+
 option_row max_seconds_row(double& seconds) {
   return option_row{"max-seconds", "S", "end the run (code 2) once S seconds have passed",
                     [&seconds](const std::string& value, std::string& problem) {

@@ -35,6 +35,23 @@ struct shared_options {
 // The shared rows; a host without a folder of its own (the page) leaves out --dir.
 std::vector<option_row> shared_option_rows(shared_options& options, bool with_folder = true);
 
+// What the online rows set: a set with a friend on another machine.
+struct online_options {
+  bool host = false;      // --host: make a match and wait for the friend
+  std::string join;       // --join CODE
+  std::string watch;      // --watch CODE
+  std::string broker;     // --broker URL; empty: CANNONIX_BROKER, else mqtt://127.0.0.1:1883
+  bool any() const { return host || !join.empty() || !watch.empty(); }
+};
+
+// --host, --join, --watch and --broker, for the window and the headless host.
+std::vector<option_row> online_option_rows(online_options& options);
+// What is wrong with them together ("" when nothing): one way into a set at
+// most, --broker only with one, and a watcher plays no side.
+std::string online_options_problem(const online_options& options, const shared_options& shared);
+// The broker to use: --broker, else $CANNONIX_BROKER, else the local one.
+std::string online_broker(const online_options& options);
+
 // --max-seconds S, for the hosts that play scripts.
 option_row max_seconds_row(double& seconds);
 

@@ -23,6 +23,7 @@ std::vector<option_row> headless_rows(headless_command_line& line) {
                     line.replay_file = value;
                     return true;
                   }});
+  for (option_row& row : online_option_rows(line.online)) rows.push_back(std::move(row));
   return rows;
 }
 
@@ -41,6 +42,10 @@ headless_command_line parse_headless_command_line(const std::vector<std::string>
     line.problem = "only one SCRIPT";
   } else if (!line.record_file.empty() && !line.replay_file.empty()) {
     line.problem = "--record and --replay do not go together";
+  } else if (const std::string problem = online_options_problem(line.online, line.shared); !problem.empty()) {
+    line.problem = problem;
+  } else if (line.online.any() && !line.replay_file.empty()) {
+    line.problem = "--replay plays no online set";
   } else {
     line.script = read.operands[0];
   }

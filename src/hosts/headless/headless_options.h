@@ -1,5 +1,6 @@
 // cannonix-headless's command line: the rows every host shares, --help,
-// --version, --max-seconds, --record and --replay, and the one SCRIPT.
+// --version, --max-seconds, --record and --replay, the online rows, and
+// the one SCRIPT.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ struct headless_command_line {
   double max_seconds = 3600;
   std::string record_file;  // --record FILE: the run's replay kept there
   std::string replay_file;  // --replay FILE: played back instead of taking input
+  online_options online;    // --host, --join, --watch, --broker
   bool help = false;
   bool version = false;
   std::string script;   // "-": standard input

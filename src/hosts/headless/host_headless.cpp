@@ -59,6 +59,8 @@ void host_wait_until(double t) {
 
 void host_wait_for_other_copy(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// In an online set every machine plays its script as at one keyboard: the
+// journal takes the keys of the machine that drives and drops the others'.
 void host_input_needed() { script_input_needed(); }
 
 void host_input_offered() { script_input_offered(); }

@@ -12,10 +12,16 @@
 #include "hosts/headless/headless.h"
 #include "hosts/headless/headless_options.h"
 #include "hosts/headless/headless_replay.h"
+#ifdef CANNONIX_ONLINE_PLAY
+#include "hosts/online/match_session.h"
+#include "hosts/online/online_set.h"
+#endif
 
 namespace {
 
 constexpr int usage_error_code = 3;
+// An online set that could not start: the broker, the code, the other machine.
+constexpr int online_failure_code = 6;
 
 [[noreturn]] void usage(const std::string& problem) {
   std::fprintf(stderr, "cannonix-headless: %s\n%s", problem.c_str(), headless_usage_text().c_str());
@@ -31,6 +37,51 @@ bool apply_recorded_settings(const host_settings& settings) {
   }
   return true;
 }
+
+#ifdef CANNONIX_ONLINE_PLAY
+void show_status(const std::string& line) {
+  if (!line.empty()) std::fprintf(stderr, "cannonix-headless: %s\n", line.c_str());
+}
+
+// Into the set with the friend's machine (or watching it): the match codes
+// go to standard output as soon as the host waits; the settings both
+// machines play with come back.
+bool start_online(const headless_command_line& line, const std::string& keep_file, host_settings& settings) {
+  online::match_options options;
+  options.broker_url = online_broker(line.online);
+  const auto never = [] { return false; };
+  std::string failure;
+  std::unique_ptr<online::peer_stream> stream;
+  if (line.online.host) {
+    stream = online::host_match(
+        options,
+        [](const online::match_codes& codes) {
+          std::printf("match code: %s\nwatch code: %s\n", codes.match_code.c_str(), codes.watch_code.c_str());
+          std::fflush(stdout);
+        },
+        never, failure);
+  } else if (!line.online.join.empty()) {
+    stream = online::join_match(options, line.online.join, never, failure);
+  } else {
+    stream = online::watch_match(options, line.online.watch, never, failure);
+  }
+  online::set_start start;
+  start.game_version = CANNONIX_VERSION;
+  start.computer = !line.shared.computer.empty();
+  start.level = line.shared.level;
+  start.shared_files = {std::string(view_product_name()) + ".CFG"};
+  start.acting_player = view_acting_player;
+  start.player_name = view_player_name;
+  start.status = show_status;
+  start.keep_file = keep_file;
+  start.absent_timeout_seconds = static_cast<double>(options.absent_timeout.count());
+  if (stream == nullptr || !online::start_online_set(std::move(stream), start, settings, failure)) {
+    std::fprintf(stderr, "cannonix-headless: the online set cannot start: %s\n", failure.c_str());
+    return false;
+  }
+  return true;
+}
+#endif
 
 }  // namespace
 
@@ -54,8 +105,9 @@ int main(int argc, char** argv) {
     const auto& c = *shared.clock;
     headless_set_start_clock(c[0], c[1], c[2], c[3], c[4], c[5]);
   }
-  // A replay plays with the sides and level it was recorded with, whatever the line says.
-  if (line.replay_file.empty()) {
+  // A replay plays with the sides and level it was recorded with, whatever
+  // the line says; an online set with those both machines agreed on.
+  if (line.replay_file.empty() && !line.online.any()) {
     if (!shared.computer.empty()) view_choose_computer(shared.computer);
     if (!shared.level.empty()) view_choose_level(shared.level);
   }
@@ -89,6 +141,17 @@ int main(int argc, char** argv) {
     if (!shared.directory.empty() && chdir(shared.directory.c_str()) != 0) {
       usage("cannot enter " + shared.directory + ": " + std::strerror(errno));
     }
+  }
+  if (line.online.any()) {
+#ifdef CANNONIX_ONLINE_PLAY
+    // When the machines disagree the journal is kept for a bug report:
+    // in the --record file, else beside the game's files.
+    const std::string keep = line.record_file.empty() ? "cannonix-online.cxr" : line.record_file;
+    if (!start_online(line, keep, settings)) return online_failure_code;
+    apply_recorded_settings(settings);
+#else
+    usage("this build has no online play");
+#endif
   }
 
   headless_set_state_writer(view_write_state);

@@ -1,0 +1,241 @@
+#include "hosts/online/online_set.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/host.h"
+#include "platform/journal.h"
+#include "platform/journal_format.h"
+#include "platform/journal_wire.h"
+
+namespace online {
+
+namespace {
+
+using clock = peer_stream::clock;
+using namespace std::chrono_literals;
+
+// Progress goes out at most this often unless the other may be waiting for it.
+constexpr auto batch_pause = 10ms;
+// One wait for the network, after which the journal looks again.
+constexpr auto one_wait = 250ms;
+
+struct online_set {
+  std::unique_ptr<peer_stream> stream;
+  set_start start;
+  live_side side = live_host;
+  clock::time_point last_send{};
+  std::uint64_t bytes_sent = 0;
+  bool left = false;
+  bool other_ended[2] = {false, false};
+  std::string shown;  // the status line as last shown
+};
+
+online_set set;
+
+live_side side_of(match_role role) {
+  return role == match_role::host ? live_host : role == match_role::guest ? live_guest : live_watcher;
+}
+
+std::string other_name() {
+  const int player = set.side == live_host ? 2 : 1;
+  std::string name = set.start.player_name != nullptr ? set.start.player_name(player) : std::string();
+  if (name.empty()) name = player == 1 ? "the host" : "the guest";
+  return name;
+}
+
+void show(const std::string& line) {
+  if (line == set.shown) return;
+  set.shown = line;
+  if (set.start.status) set.start.status(line);
+}
+
+void send_payload(const std::string& payload) {
+  set.bytes_sent += payload.size();
+  set.stream->send(bytes(payload.begin(), payload.end()));
+}
+
+void send_pending() {
+  if (set.stream == nullptr || set.left) return;
+  live_batch batch;
+  if (!journal_live_take(batch)) return;
+  const std::vector<std::string> payloads = encode_live_entries(batch);
+  if (payloads.empty()) {
+    online_set_leave("an entry too large to send");
+    host_report_problem("online: an entry too large to send (a settings file of more than 4 KB?)");
+    host_exit(1);
+  }
+  for (const std::string& payload : payloads) send_payload(payload);
+  set.last_send = clock::now();
+}
+
+// The set ends here as when its player pressed Esc: the program ends.
+[[noreturn]] void end_set(const std::string& line, int code) {
+  show("");
+  host_report_problem(line);
+  online_set_leave(line);
+  host_exit(code);
+}
+
+void take(const std::vector<peer_payload>& arrived) {
+  for (const peer_payload& p : arrived) {
+    const std::string bytes(p.payload.begin(), p.payload.end());
+    live_payload payload;
+    std::string problem;
+    const live_side from = side_of(p.from);
+    if (from == live_watcher || from == set.side) continue;
+    if (!decode_live_payload(bytes, payload, problem)) {
+      end_set("online: a message from " + other_name() + "'s machine does not read (" + problem + "); the set ends",
+              set_diverged_exit_code);
+    }
+    switch (payload.kind) {
+      case live_payload_kind::entries: journal_live_give(from, std::move(payload.batch)); break;
+      case live_payload_kind::end: set.other_ended[from] = true; break;
+      case live_payload_kind::start: break;  // sent again: the set has it
+    }
+  }
+}
+
+// The divergence of the journal: both machines see it, each keeps its journal.
+void diverged(const std::string& message) {
+  std::string kept;
+  if (!set.start.keep_file.empty()) {
+    std::string problem;
+    if (write_replay_file(set.start.keep_file, journal_recorded(), problem)) kept = "; its journal is in " + set.start.keep_file;
+  }
+  end_set(message + kept, set_diverged_exit_code);
+}
+
+int acting_player() { return set.start.acting_player != nullptr ? set.start.acting_player() : -1; }
+
+void outgoing(bool urgent) {
+  if (!urgent && clock::now() - set.last_send < batch_pause) return;
+  send_pending();
+  // While driving, what the others sent (digests, an end) is taken too.
+  take(set.stream->receive(clock::now()));
+}
+
+void wait_for_driver() {
+  send_pending();
+  take(set.stream->receive(clock::now() + one_wait));
+  const int other = set.side == live_guest ? live_host : live_guest;
+  const bool ended = set.side == live_watcher ? set.other_ended[0] || set.other_ended[1] : set.other_ended[other];
+  if (ended) end_set("online: " + other_name() + " left the set", 0);
+  if (!set.stream->trouble().empty()) end_set("online: " + set.stream->trouble(), 1);
+  switch (set.stream->other_state()) {
+    case peer_state::present: show(""); break;
+    case peer_state::gone: end_set("online: " + other_name() + " is gone; the set ends", 0);
+    case peer_state::absent: {
+      const double seconds = std::chrono::duration<double>(clock::now() - set.stream->absent_since()).count();
+      if (seconds > set.start.absent_timeout_seconds) end_set("online: " + other_name() + " did not come back; the set ends", 0);
+      show("waiting for " + other_name() + " " + std::to_string(static_cast<int>(set.start.absent_timeout_seconds - seconds)));
+      break;
+    }
+  }
+}
+
+std::string setting(const set_settings& settings, const std::string& name) {
+  for (const auto& [key, value] : settings) {
+    if (key == name) return value;
+  }
+  return std::string();
+}
+
+void leave_at_exit() { online_set_leave("the program ended"); }
+
+}  // namespace
+
+set_settings combined_settings(const set_settings& host, const set_settings& guest) {
+  const bool host_computer = !setting(host, "computer").empty();
+  const bool guest_computer = !setting(guest, "computer").empty();
+  const std::string sides = host_computer && guest_computer ? "both" : host_computer ? "1" : guest_computer ? "2" : "";
+  // One level for the computer: the host's when it plays the host's side.
+  const std::string level = host_computer ? setting(host, "level") : guest_computer ? setting(guest, "level") : "";
+  return {{"computer", sides}, {"level", level}};
+}
+
+bool start_online_set(std::unique_ptr<peer_stream> stream, const set_start& start, set_settings& settings,
+                      std::string& failure) {
+  set = online_set{};
+  set.stream = std::move(stream);
+  set.start = start;
+  set.side = side_of(set.stream->role());
+  const set_settings own = {{"computer", start.computer ? (set.side == live_host ? "1" : "2") : ""},
+                            {"level", start.computer ? start.level : ""}};
+  journal_header mine = journal_this_machine(start.game_version, own);
+  if (set.side != live_watcher) send_payload(encode_live_start(mine));
+
+  // The others' start payloads; what comes after them waits for the journal.
+  journal_header headers[2];
+  bool have[2] = {false, false};
+  const bool need[2] = {set.side != live_host, set.side != live_guest};
+  if (set.side == live_host) headers[live_host] = mine, have[live_host] = true;
+  if (set.side == live_guest) headers[live_guest] = mine, have[live_guest] = true;
+  std::vector<peer_payload> later;
+  const auto give_up = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                          std::chrono::duration<double>(start.absent_timeout_seconds));
+  while (!(have[0] && have[1])) {
+    if (!set.stream->trouble().empty()) {
+      failure = set.stream->trouble();
+      return false;
+    }
+    if (set.stream->other_state() == peer_state::gone || clock::now() > give_up) {
+      failure = "the other machine did not start the set";
+      return false;
+    }
+    for (peer_payload& p : set.stream->receive(clock::now() + one_wait)) {
+      const live_side from = side_of(p.from);
+      live_payload payload;
+      std::string problem;
+      const std::string bytes(p.payload.begin(), p.payload.end());
+      if (from > live_guest || !need[from]) continue;
+      if (have[from]) {
+        later.push_back(std::move(p));
+        continue;
+      }
+      if (!decode_live_payload(bytes, payload, problem) || payload.kind != live_payload_kind::start) {
+        failure = "the other machine's start does not read" + (problem.empty() ? std::string() : ": " + problem);
+        return false;
+      }
+      headers[from] = payload.header;
+      have[from] = true;
+    }
+  }
+  for (int s = 0; s < 2; ++s) {
+    if (headers[s].game_version != start.game_version) {
+      failure = "the other machine runs Cannonix " + headers[s].game_version + ", this one " + start.game_version;
+      return false;
+    }
+  }
+  settings = combined_settings(headers[live_host].settings, headers[live_guest].settings);
+  journal_header header = headers[live_host];
+  header.settings = settings;
+
+  journal_live_link link;
+  link.acting_player = acting_player;
+  link.outgoing = outgoing;
+  link.wait = wait_for_driver;
+  journal_start_live(set.side, header, link);
+  for (const std::string& name : start.shared_files) journal_live_share_file(name);
+  journal_set_divergence_handler(diverged);
+  take(later);
+  std::atexit(leave_at_exit);
+  return true;
+}
+
+void online_set_flush() { send_pending(); }
+
+void online_set_leave(const std::string& reason) {
+  if (set.stream == nullptr || set.left) return;
+  if (set.side != live_watcher) {
+    send_pending();
+    send_payload(encode_live_end(reason));
+  }
+  set.left = true;
+  set.stream->leave();
+}
+
+std::uint64_t online_set_bytes_sent() { return set.bytes_sent; }
+
+}  // namespace online
