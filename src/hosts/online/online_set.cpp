@@ -118,7 +118,13 @@ void outgoing(bool urgent) {
 
 void wait_for_driver() {
   send_pending();
-  take(set.stream->receive(clock::now() + one_wait));
+  // What came may be what the journal waits for: it looks again first, and
+  // the set ends only when nothing more comes from a machine that left.
+  const std::vector<peer_payload> arrived = set.stream->receive(clock::now() + one_wait);
+  if (!arrived.empty()) {
+    take(arrived);
+    return;
+  }
   const int other = set.side == live_guest ? live_host : live_guest;
   const bool ended = set.side == live_watcher ? set.other_ended[0] || set.other_ended[1] : set.other_ended[other];
   if (ended) end_set("online: " + other_name() + " left the set", 0);

@@ -1,0 +1,320 @@
+// Whole sets between two machines: cannonix-headless --host and --join (and
+// --watch) through a mosquitto of the test's own on 127.0.0.1. Each machine
+// plays the whole set's script, as one keyboard would; only the keys of the
+// machine whose player is to act count. Skipped where mosquitto is missing.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flow/host_view.h"
+#include "hosts/headless/headless.h"
+#include "hosts/online/match_session.h"
+#include "hosts/online/online_set.h"
+#include "platform/journal_format.h"
+#include "platform/journal_wire.h"
+#include "support/local_broker.h"
+#include "support/scratch_directory.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_lines(const fs::path& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path);
+  for (const std::string& line : lines) out << line << '\n';
+}
+
+// Two people, seed 3: Alice lowers her gun into the ground every round and
+// says yes to another round, Bob only types his name; then no rankings and
+// no other set. Player 2 moves first, so both machines act in every round.
+std::vector<std::string> whole_set() {
+  std::vector<std::string> lines = {"key Space", "key Enter", "type Alice", "key Enter", "type Bob", "key Enter"};
+  for (int round = 1; round <= 10; ++round) {
+    lines.insert(lines.end(), 65, "key Left");
+    lines.push_back("key Down");
+    lines.insert(lines.end(), 200, "key Left");
+    lines.push_back("key Enter");
+    if (round < 10) lines.push_back("key y");
+  }
+  lines.insert(lines.end(), {"key n", "key n", "state state.txt"});
+  return lines;
+}
+
+// The same set with every answer that is the host's to give turned into one
+// that would change the set: Esc on the title, the menu and the first name
+// (eight looks for input), no to another round, yes at the end.
+std::vector<std::string> with_the_hosts_answers_changed(std::vector<std::string> lines) {
+  lines.erase(lines.begin(), lines.begin() + 4);
+  lines.insert(lines.begin(), 8, "key Esc");
+  for (std::string& line : lines) {
+    if (line == "key y") {
+      line = "key n";
+    } else if (line == "key n") {
+      line = "key y";
+    }
+  }
+  return lines;
+}
+
+class machine {
+ public:
+  machine(const fs::path& folder, std::vector<std::string> arguments) : folder_(folder) {
+    fs::create_directories(folder / "game");
+    std::vector<std::string> all = {CANNONIX_HEADLESS, "--dir", (folder / "game").string(), "--record",
+                                    (folder / "set.cxr").string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    all.push_back((folder / "script").string());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, (folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, (folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&pid_, CANNONIX_HEADLESS, &files, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&files);
+  }
+  ~machine() {
+    if (pid_ > 0 && code_ == -1) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // The value of the first standard output line that starts with `label`, within 20 s.
+  std::string line_after(const std::string& label) {
+    for (int i = 0; i < 400; ++i) {
+      std::istringstream out(read_file(folder_ / "out"));
+      for (std::string line; std::getline(out, line);) {
+        if (line.rfind(label, 0) == 0) return line.substr(label.size());
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::string();
+  }
+
+  // The exit code, within 120 s (-1: it did not end and was killed).
+  int finish() {
+    for (int i = 0; i < 2400 && code_ == -1; ++i) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        break;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return code_;
+  }
+
+  std::string errors() const { return read_file(folder_ / "err"); }
+  std::string history() const { return read_file(folder_ / "game" / "Cannonix.Dat"); }
+  std::string state() const { return read_file(folder_ / "game" / "state.txt"); }
+  std::vector<journal_event> digests() const {
+    replay_journal journal;
+    std::string message;
+    std::vector<journal_event> found;
+    if (!read_replay_file((folder_ / "set.cxr").string(), journal, message)) return found;
+    for (const journal_event& e : journal.events) {
+      if (e.kind == journal_kind::digest) found.push_back(e);
+    }
+    return found;
+  }
+
+ private:
+  fs::path folder_;
+  pid_t pid_ = 0;
+  int code_ = -1;
+};
+
+class online_set_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!local_broker::available()) GTEST_SKIP() << "no mosquitto";
+    ASSERT_TRUE(broker_.start());
+  }
+  fs::path folder(const std::string& name) { return scratch_.path() / name; }
+  std::string broker_url() const { return broker_.url(); }
+
+  scratch_directory scratch_;
+  local_broker broker_{scratch_.path() / "broker"};
+};
+
+struct set_case {
+  const char* what;
+  std::vector<std::string> host, guest, one_keyboard;  // the machines' own options
+  bool host_answers_changed_on_the_guest;
+};
+
+TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_would) {
+  const set_case cases[] = {
+      {"two people", {}, {}, {}, true},
+      {"the computer on the host's side", {"--computer", "1", "--level", "fair"}, {}, {"--computer", "1", "--level", "fair"}, false},
+      {"the computer on the guest's side", {}, {"--computer", "2", "--level", "sharp"}, {"--computer", "2", "--level", "sharp"}, false},
+  };
+  for (const set_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path base = folder(c.what);
+    for (const char* name : {"alone", "host", "guest", "watcher"}) fs::create_directories(base / name);
+    const std::vector<std::string> script = whole_set();
+    for (const char* name : {"alone", "host", "watcher"}) write_lines(base / name / "script", script);
+    write_lines(base / "guest" / "script", c.host_answers_changed_on_the_guest ? with_the_hosts_answers_changed(script) : script);
+
+    std::vector<std::string> alone = {"--seed", "3"};
+    alone.insert(alone.end(), c.one_keyboard.begin(), c.one_keyboard.end());
+    machine one_keyboard(base / "alone", alone);
+    ASSERT_EQ(one_keyboard.finish(), 0) << one_keyboard.errors();
+
+    std::vector<std::string> host = {"--seed", "3", "--host", "--broker", broker_url()};
+    host.insert(host.end(), c.host.begin(), c.host.end());
+    machine host_machine(base / "host", host);
+    const std::string match_code = host_machine.line_after("match code: ");
+    const std::string watch_code = host_machine.line_after("watch code: ");
+    ASSERT_FALSE(match_code.empty()) << host_machine.errors();
+    machine watcher(base / "watcher", {"--watch", watch_code, "--broker", broker_url()});
+    std::this_thread::sleep_for(300ms);  // the watcher follows from the set's first message
+    std::vector<std::string> guest = {"--join", match_code, "--broker", broker_url()};
+    guest.insert(guest.end(), c.guest.begin(), c.guest.end());
+    machine guest_machine(base / "guest", guest);
+
+    ASSERT_EQ(host_machine.finish(), 0) << host_machine.errors();
+    ASSERT_EQ(guest_machine.finish(), 0) << guest_machine.errors();
+    ASSERT_EQ(watcher.finish(), 0) << watcher.errors();
+    // Round by round and at the set's end, the same digests everywhere.
+    const std::vector<journal_event> digests = one_keyboard.digests();
+    EXPECT_EQ(digests.size(), 11u);
+    EXPECT_EQ(host_machine.digests(), digests);
+    EXPECT_EQ(guest_machine.digests(), digests);
+    EXPECT_EQ(watcher.digests(), digests);
+    // Each machine recorded the set in its own history, as one keyboard would have.
+    EXPECT_FALSE(one_keyboard.history().empty());
+    EXPECT_TRUE(host_machine.history() == one_keyboard.history()) << "the host's history differs";
+    EXPECT_TRUE(guest_machine.history() == one_keyboard.history()) << "the guest's history differs";
+    // The whole state at the end (compared whole, told in short).
+    EXPECT_TRUE(host_machine.state() == one_keyboard.state()) << "the host's state differs";
+    EXPECT_TRUE(guest_machine.state() == one_keyboard.state()) << "the guest's state differs";
+    EXPECT_TRUE(watcher.state() == one_keyboard.state()) << "the watcher's state differs";
+  }
+}
+
+// The host's machine, in this process, sends through a stream that turns
+// the first A typed into an E: the guest's Alice is Elice.
+class tampering_stream final : public online::peer_stream {
+ public:
+  explicit tampering_stream(std::unique_ptr<online::peer_stream> inner) : inner_(std::move(inner)) {}
+  online::match_role role() const override { return inner_->role(); }
+  void send(online::bytes payload) override {
+    live_payload read;
+    std::string problem;
+    if (!done_ && decode_live_payload(std::string(payload.begin(), payload.end()), read, problem) &&
+        read.kind == live_payload_kind::entries) {
+      for (journal_event& e : read.batch.events) {
+        if (e.kind == journal_kind::key && e.a == 'A' && !done_) {
+          e.a = 'E';
+          e.b = 0x12;
+          done_ = true;
+        }
+      }
+      if (done_) {
+        const std::string changed = encode_live_entries(read.batch).front();
+        payload.assign(changed.begin(), changed.end());
+      }
+    }
+    inner_->send(std::move(payload));
+  }
+  std::vector<online::peer_payload> receive(clock::time_point deadline) override { return inner_->receive(deadline); }
+  online::peer_state other_state() const override { return inner_->other_state(); }
+  clock::time_point absent_since() const override { return inner_->absent_since(); }
+  void leave() override { inner_->leave(); }
+  std::string trouble() const override { return inner_->trouble(); }
+
+ private:
+  std::unique_ptr<online::peer_stream> inner_;
+  bool done_ = false;
+};
+
+TEST_F(online_set_test, machines_that_disagree_both_stop_naming_the_round) {
+  const fs::path guest_folder = folder("guest");
+  fs::create_directories(guest_folder);
+  write_lines(guest_folder / "script", whole_set());
+  const fs::path host_folder = folder("host");
+  fs::create_directories(host_folder);
+  const std::string code_file = (host_folder / "code").string();
+
+  const std::string url = broker_url();
+  const pid_t host = fork();
+  ASSERT_GE(host, 0);
+  if (host == 0) {
+    // The host's machine: the game in this process, its problems in a file.
+    std::freopen((host_folder / "err").c_str(), "w", stderr);
+    fs::current_path(host_folder);
+    headless_reset();
+    headless_set_seed(3);
+    headless_add_script(whole_set());
+    headless_set_state_writer(view_write_state);
+    headless_set_end_when_script_used_up(true);
+    online::match_options options;
+    options.broker_url = url;
+    std::string failure;
+    auto stream = online::host_match(
+        options, [&](const online::match_codes& codes) { std::ofstream(code_file) << codes.match_code; },
+        [] { return false; }, failure);
+    online::set_start start;
+    start.game_version = CANNONIX_VERSION;
+    start.acting_player = view_acting_player;
+    start.player_name = view_player_name;
+    start.keep_file = (host_folder / "kept.cxr").string();
+    start.shared_files = {std::string(view_product_name()) + ".CFG"};
+    online::set_settings settings;
+    if (stream == nullptr ||
+        !online::start_online_set(std::make_unique<tampering_stream>(std::move(stream)), start, settings, failure))
+      _exit(99);
+    run_program();
+  }
+  std::string code;
+  for (int i = 0; i < 400 && code.empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    code = read_file(code_file);
+  }
+  machine guest(guest_folder, {"--join", code, "--broker", url});
+  const int guest_code = guest.finish();
+  int status = 0;
+  for (int i = 0; i < 2400 && waitpid(host, &status, WNOHANG) != host; ++i) std::this_thread::sleep_for(50ms);
+  kill(host, SIGKILL);
+  waitpid(host, nullptr, WNOHANG);
+
+  EXPECT_EQ(guest_code, online::set_diverged_exit_code) << guest.errors();
+  EXPECT_NE(guest.errors().find("disagree in round 1 of set 1"), std::string::npos) << guest.errors();
+  const std::string host_errors = read_file(host_folder / "err");
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), online::set_diverged_exit_code) << host_errors;
+  EXPECT_NE(host_errors.find("disagree in round 1 of set 1"), std::string::npos) << host_errors;
+  // Each kept its journal for the bug report.
+  replay_journal kept;
+  std::string message;
+  EXPECT_TRUE(read_replay_file((host_folder / "kept.cxr").string(), kept, message)) << message;
+  EXPECT_TRUE(read_replay_file((guest_folder / "set.cxr").string(), kept, message)) << message;
+}
+
+}  // namespace
