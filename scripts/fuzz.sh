@@ -12,7 +12,7 @@ seconds="${1:-60}"
 bash "$root/scripts/install-deps.sh" clang-14 libclang-rt-14-dev
 
 build="$root/build-fuzz"
-targets=(fuzz_script_parser fuzz_history fuzz_settings fuzz_online_message fuzz_replay)
+targets=(fuzz_script_parser fuzz_history fuzz_settings fuzz_online_message fuzz_replay fuzz_live_payload)
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCANNONIX_FUZZ=ON -DCANNONIX_SDL=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
@@ -28,12 +28,14 @@ for target in "${targets[@]}"; do
   # Each reader gets inputs past its own bound: the script parser lines past
   # the longest a script line may be (1 MiB, as of 100 000 nested afters),
   # the settings lines well past the 255 characters kept, the online reader
-  # messages past the largest envelope (4170 bytes), a replay whole sets.
+  # messages past the largest envelope (4170 bytes), a replay whole sets,
+  # a live payload past its 4096 bytes.
   case "$target" in
     fuzz_script_parser) max_len=1200000 ;;
     fuzz_settings) max_len=65536 ;;
     fuzz_online_message) max_len=8192 ;;
     fuzz_replay) max_len=65536 ;;
+    fuzz_live_payload) max_len=8192 ;;
     *) max_len=4096 ;;
   esac
   if ! (cd "$build" && "./fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
