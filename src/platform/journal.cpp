@@ -286,8 +286,8 @@ void share(const journal_event& e) {
   copy.local = false;
   copy.slot = shared_slot_now();
   auto& events = set_run.out.events;
-  const bool value = copy.kind == journal_kind::pointer || copy.kind == journal_kind::buttons ||
-                     copy.kind == journal_kind::shift;
+  const bool value =
+      copy.kind == journal_kind::pointer || copy.kind == journal_kind::buttons || copy.kind == journal_kind::shift;
   if (value && !events.empty() && events.back().kind == copy.kind && events.back().slot == copy.slot) {
     events.back() = std::move(copy);
   } else {
@@ -671,9 +671,7 @@ std::uint64_t journal_seed(std::uint64_t live) {
   return e != nullptr ? e->number : live;
 }
 
-bool journal_mouse_installed(bool live) {
-  return replaying() || living() ? run.journal.header.mouse_installed : live;
-}
+bool journal_mouse_installed(bool live) { return replaying() || living() ? run.journal.header.mouse_installed : live; }
 
 double journal_start_seconds(double live) { return living() ? run.journal.header.start_seconds : live; }
 

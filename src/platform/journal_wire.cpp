@@ -149,7 +149,8 @@ bool decode_live_payload(const std::string& bytes, live_payload& payload, std::s
           return false;
         }
         std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
+        for (int i = 0; i < 8; ++i)
+          bits |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes[at + i])) << (8 * i);
         at += 8;
         payload.batch.elapsed = double_of(bits);
         if (!(payload.batch.elapsed >= 0 && payload.batch.elapsed < 1e9)) {

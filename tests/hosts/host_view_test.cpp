@@ -37,12 +37,12 @@ TEST(host_view, tells_what_the_game_waits_for_at_each_screen) {
     headless_reset();
     headless_set_state_writer(tell_the_wait);
     headless_set_end_when_script_used_up(true);
-    headless_add_script({"state w", "key Space",                           // the title
-                         "state w", "key Enter",                           // the configuration
-                         "state w", "type Alice", "key Enter",             // the first name
-                         "state w", "type Bob", "key Enter",               // the second name
-                         "state w", "key Right",                           // the battle
-                         "key Esc", "state w"});                           // Esc in the first round ends the run
+    headless_add_script({"state w", "key Space",                // the title
+                         "state w", "key Enter",                // the configuration
+                         "state w", "type Alice", "key Enter",  // the first name
+                         "state w", "type Bob", "key Enter",    // the second name
+                         "state w", "key Right",                // the battle
+                         "key Esc", "state w"});                // Esc in the first round ends the run
     run_program();
   };
   EXPECT_EXIT(play(), testing::ExitedWithCode(0),

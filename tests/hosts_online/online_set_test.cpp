@@ -4,8 +4,8 @@
 // machine whose player is to act count. Skipped where mosquitto is missing.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,8 +170,16 @@ struct set_case {
 TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_would) {
   const set_case cases[] = {
       {"two people", {}, {}, {}, true},
-      {"the computer on the host's side", {"--computer", "1", "--level", "fair"}, {}, {"--computer", "1", "--level", "fair"}, false},
-      {"the computer on the guest's side", {}, {"--computer", "2", "--level", "sharp"}, {"--computer", "2", "--level", "sharp"}, false},
+      {"the computer on the host's side",
+       {"--computer", "1", "--level", "fair"},
+       {},
+       {"--computer", "1", "--level", "fair"},
+       false},
+      {"the computer on the guest's side",
+       {},
+       {"--computer", "2", "--level", "sharp"},
+       {"--computer", "2", "--level", "sharp"},
+       false},
   };
   for (const set_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -179,7 +187,8 @@ TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_wou
     for (const char* name : {"alone", "host", "guest", "watcher"}) fs::create_directories(base / name);
     const std::vector<std::string> script = whole_set();
     for (const char* name : {"alone", "host", "watcher"}) write_lines(base / name / "script", script);
-    write_lines(base / "guest" / "script", c.host_answers_changed_on_the_guest ? with_the_hosts_answers_changed(script) : script);
+    write_lines(base / "guest" / "script",
+                c.host_answers_changed_on_the_guest ? with_the_hosts_answers_changed(script) : script);
 
     std::vector<std::string> alone = {"--seed", "3"};
     alone.insert(alone.end(), c.one_keyboard.begin(), c.one_keyboard.end());

@@ -109,8 +109,9 @@ TEST_F(journal_live, digests_that_differ_between_machines_name_the_round) {
     const char* failure;
   } cases[] = {
       {0xabc, 10, nullptr},
-      {0xabd, 10, "online: the machines disagree in round 3 of set 1: state digest 0000000000000abc after 10 random "
-                  "draws here, 0000000000000abd after 10 on the host's machine"},
+      {0xabd, 10,
+       "online: the machines disagree in round 3 of set 1: state digest 0000000000000abc after 10 random "
+       "draws here, 0000000000000abd after 10 on the host's machine"},
       {0xabc, 11, "online: the machines disagree in round 3 of set 1"},
   };
   for (const auto& c : cases) {

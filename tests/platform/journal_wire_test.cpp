@@ -21,9 +21,12 @@ journal_event entry(journal_kind kind, std::uint64_t slot, int a = 0, int b = 0)
 
 live_batch a_batch() {
   live_batch batch;
-  batch.events = {entry(journal_kind::key, 3, 'a', 30), entry(journal_kind::key, 5, 'a', 30),
-                  entry(journal_kind::pointer, 5, 300, 60), entry(journal_kind::buttons, 7, 1),
-                  entry(journal_kind::clock, 8), entry(journal_kind::digest, 9, 1, 2)};
+  batch.events = {entry(journal_kind::key, 3, 'a', 30),
+                  entry(journal_kind::key, 5, 'a', 30),
+                  entry(journal_kind::pointer, 5, 300, 60),
+                  entry(journal_kind::buttons, 7, 1),
+                  entry(journal_kind::clock, 8),
+                  entry(journal_kind::digest, 9, 1, 2)};
   batch.events[4].number = bits_of(43200.25);
   batch.events[5].number = 0x0123456789abcdefull;
   batch.events[5].draws = 2846;
@@ -63,7 +66,8 @@ TEST(journal_wire, what_one_machine_sends_reads_back_the_same) {
 
 TEST(journal_wire, a_large_batch_goes_in_payloads_within_the_bound) {
   live_batch batch;
-  for (std::uint64_t i = 0; i < 3000; ++i) batch.events.push_back(entry(journal_kind::key, 2 * i + 1, 'a' + i % 26, 30));
+  for (std::uint64_t i = 0; i < 3000; ++i)
+    batch.events.push_back(entry(journal_kind::key, 2 * i + 1, 'a' + i % 26, 30));
   batch.through = 6001;
   batch.elapsed = 99;
   const std::vector<std::string> payloads = encode_live_entries(batch);

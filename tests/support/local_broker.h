@@ -23,8 +23,7 @@ class local_broker {
   local_broker& operator=(const local_broker&) = delete;
 
   static bool available() {
-    return std::filesystem::exists("/usr/sbin/mosquitto") ||
-           std::system("command -v mosquitto >/dev/null 2>&1") == 0;
+    return std::filesystem::exists("/usr/sbin/mosquitto") || std::system("command -v mosquitto >/dev/null 2>&1") == 0;
   }
 
   // A port another test took meanwhile means another try on others.

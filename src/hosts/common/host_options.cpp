@@ -125,8 +125,8 @@ std::vector<option_row> online_option_rows(online_options& options) {
   std::vector<option_row> rows;
   rows.push_back(flag_row("host", "play a friend on another machine: show a match code to send them and wait",
                           options.host, true));
-  rows.push_back(code_row("join", "join the friend whose match code this is (their machine is the host)",
-                          options.join));
+  rows.push_back(
+      code_row("join", "join the friend whose match code this is (their machine is the host)", options.join));
   rows.push_back(code_row("watch", "follow the set of this watch code, without playing", options.watch));
   rows.push_back({"broker", "URL", "the MQTT broker of an online set (CANNONIX_BROKER, else mqtt://127.0.0.1:1883)",
                   [&options](const std::string& value, std::string& problem) {

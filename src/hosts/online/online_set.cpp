@@ -102,7 +102,8 @@ void diverged(const std::string& message) {
   std::string kept;
   if (!set.start.keep_file.empty()) {
     std::string problem;
-    if (write_replay_file(set.start.keep_file, journal_recorded(), problem)) kept = "; its journal is in " + set.start.keep_file;
+    if (write_replay_file(set.start.keep_file, journal_recorded(), problem))
+      kept = "; its journal is in " + set.start.keep_file;
   }
   end_set(message + kept, set_diverged_exit_code);
 }
@@ -134,8 +135,10 @@ void wait_for_driver() {
     case peer_state::gone: end_set("online: " + other_name() + " is gone; the set ends", 0);
     case peer_state::absent: {
       const double seconds = std::chrono::duration<double>(clock::now() - set.stream->absent_since()).count();
-      if (seconds > set.start.absent_timeout_seconds) end_set("online: " + other_name() + " did not come back; the set ends", 0);
-      show("waiting for " + other_name() + " " + std::to_string(static_cast<int>(set.start.absent_timeout_seconds - seconds)));
+      if (seconds > set.start.absent_timeout_seconds)
+        end_set("online: " + other_name() + " did not come back; the set ends", 0);
+      show("waiting for " + other_name() + " " +
+           std::to_string(static_cast<int>(set.start.absent_timeout_seconds - seconds)));
       break;
     }
   }
