@@ -71,6 +71,9 @@ struct live_run {
   live_stream streams[2];
   live_batch out;
   bool out_changed = false;
+  // Input went out since the last progress: the other machine waits for
+  // the progress that lets it take that input, so it goes at once.
+  bool input_shared = false;
   std::vector<journal_event> own_digests;
   std::size_t compared[2] = {0, 0};
   // The set's clock while this machine drives: base + (host_now() - since).
@@ -278,6 +281,13 @@ void final_through(std::uint64_t slot) {
   set_run.out_changed = true;
 }
 
+// Progress at a look's start or end: sent at once after input, else when the link sees fit.
+void progress(std::uint64_t slot) {
+  final_through(slot);
+  tell_link(set_run.input_shared);
+  set_run.input_shared = false;
+}
+
 // A copy of an entry this machine noted goes out, at its slot on the wire.
 // Of several values of one kind at one slot only the last counts, as in
 // the machine's own journal.
@@ -288,6 +298,7 @@ void share(const journal_event& e) {
   auto& events = set_run.out.events;
   const bool value =
       copy.kind == journal_kind::pointer || copy.kind == journal_kind::buttons || copy.kind == journal_kind::shift;
+  if (is_input(copy.kind)) set_run.input_shared = true;
   if (value && !events.empty() && events.back().kind == copy.kind && events.back().slot == copy.slot) {
     events.back() = std::move(copy);
   } else {
@@ -393,8 +404,7 @@ void shared_look_begins() {
     }
   }
   if (set_run.side == set_run.driver) {
-    final_through(before);
-    tell_link(false);
+    progress(before);
   } else {
     follow_inputs(before, 2 * run.looks);
   }
@@ -561,10 +571,7 @@ void journal_host_answered() {
 }
 
 void journal_look_ends() {
-  if (driving()) {
-    final_through(2 * set_run.shared_looks + 1);
-    tell_link(false);
-  }
+  if (driving()) progress(2 * set_run.shared_looks + 1);
   run.in_look = false;
 }
 

@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 constexpr auto batch_pause = 10ms;
 // One wait for the network, after which the journal looks again.
 constexpr auto one_wait = 250ms;
+constexpr auto one_wait_shown = 20ms;
 
 struct online_set {
   std::unique_ptr<peer_stream> stream;
@@ -121,7 +122,9 @@ void wait_for_driver() {
   send_pending();
   // What came may be what the journal waits for: it looks again first, and
   // the set ends only when nothing more comes from a machine that left.
-  const std::vector<peer_payload> arrived = set.stream->receive(clock::now() + one_wait);
+  if (set.start.idle) set.start.idle();
+  const std::vector<peer_payload> arrived =
+      set.stream->receive(clock::now() + (set.start.idle ? one_wait_shown : one_wait));
   if (!arrived.empty()) {
     take(arrived);
     return;

@@ -31,6 +31,10 @@ struct set_start {
   // A line for the player while the set waits for the other ("" once it no
   // longer does); the host shows it beside the picture, never in it.
   std::function<void(const std::string&)> status;
+  // A host that shows the picture keeps it going while the set waits for
+  // the other machine (its events, the cursor, a due frame); it is called
+  // between short waits for the network.
+  std::function<void()> idle;
   // Where the journal goes when the machines disagree, for a bug report.
   std::string keep_file;
   // How long the set waits for a player who is gone from the broker.
