@@ -13,8 +13,7 @@
 #include "hosts/headless/headless_options.h"
 #include "hosts/headless/headless_replay.h"
 #ifdef CANNONIX_ONLINE_PLAY
-#include "hosts/online/match_session.h"
-#include "hosts/online/online_set.h"
+#include "hosts/online/online_entry.h"
 #endif
 
 namespace {
@@ -43,28 +42,9 @@ void show_status(const std::string& line) {
   if (!line.empty()) std::fprintf(stderr, "cannonix-headless: %s\n", line.c_str());
 }
 
-// Into the set with the friend's machine (or watching it): the match codes
-// go to standard output as soon as the host waits; the settings both
-// machines play with come back.
+// Into the set with the friend's machine (or watching it); the settings
+// both machines play with come back.
 bool start_online(const headless_command_line& line, const std::string& keep_file, host_settings& settings) {
-  online::match_options options;
-  options.broker_url = online_broker(line.online);
-  const auto never = [] { return false; };
-  std::string failure;
-  std::unique_ptr<online::peer_stream> stream;
-  if (line.online.host) {
-    stream = online::host_match(
-        options,
-        [](const online::match_codes& codes) {
-          std::printf("match code: %s\nwatch code: %s\n", codes.match_code.c_str(), codes.watch_code.c_str());
-          std::fflush(stdout);
-        },
-        never, failure);
-  } else if (!line.online.join.empty()) {
-    stream = online::join_match(options, line.online.join, never, failure);
-  } else {
-    stream = online::watch_match(options, line.online.watch, never, failure);
-  }
   online::set_start start;
   start.game_version = CANNONIX_VERSION;
   start.computer = !line.shared.computer.empty();
@@ -74,8 +54,8 @@ bool start_online(const headless_command_line& line, const std::string& keep_fil
   start.player_name = view_player_name;
   start.status = show_status;
   start.keep_file = keep_file;
-  start.absent_timeout_seconds = static_cast<double>(options.absent_timeout.count());
-  if (stream == nullptr || !online::start_online_set(std::move(stream), start, settings, failure)) {
+  std::string failure;
+  if (!online::enter_online_set(line.online, start, [] { return false; }, false, settings, failure)) {
     std::fprintf(stderr, "cannonix-headless: the online set cannot start: %s\n", failure.c_str());
     return false;
   }

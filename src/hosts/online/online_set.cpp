@@ -31,6 +31,7 @@ struct online_set {
   bool left = false;
   bool other_ended[2] = {false, false};
   std::string shown;  // the status line as last shown
+  int mover = -1;     // whose move was last told: 1 this machine, 0 the other
 };
 
 online_set set;
@@ -109,9 +110,17 @@ void diverged(const std::string& message) {
   end_set(message + kept, set_diverged_exit_code);
 }
 
+void tell_whose_move() {
+  const int mover = journal_live_driving() ? 1 : 0;
+  if (mover == set.mover || !set.start.whose_move) return;
+  set.mover = mover;
+  set.start.whose_move(mover == 1 ? "your move" : other_name() + "'s move");
+}
+
 int acting_player() { return set.start.acting_player != nullptr ? set.start.acting_player() : -1; }
 
 void outgoing(bool urgent) {
+  if (set.side != live_watcher) tell_whose_move();
   if (!urgent && clock::now() - set.last_send < batch_pause) return;
   send_pending();
   // While driving, what the others sent (digests, an end) is taken too.
@@ -119,6 +128,7 @@ void outgoing(bool urgent) {
 }
 
 void wait_for_driver() {
+  if (set.side != live_watcher) tell_whose_move();
   send_pending();
   // What came may be what the journal waits for: it looks again first, and
   // the set ends only when nothing more comes from a machine that left.

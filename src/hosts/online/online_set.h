@@ -31,6 +31,9 @@ struct set_start {
   // A line for the player while the set waits for the other ("" once it no
   // longer does); the host shows it beside the picture, never in it.
   std::function<void(const std::string&)> status;
+  // Whose move it is ("your move", "Bob's move"), when it changes, for a
+  // host that shows a line for it.
+  std::function<void(const std::string&)> whose_move;
   // A host that shows the picture keeps it going while the set waits for
   // the other machine (its events, the cursor, a due frame); it is called
   // between short waits for the network.

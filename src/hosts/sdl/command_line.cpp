@@ -67,6 +67,7 @@ std::vector<option_row> window_rows(command_line& line) {
   rows.push_back({"virtual-clock", nullptr, "with --script: the script's time passes at once, without sleeping",
                   [&options](const std::string&, std::string&) { return options.virtual_clock = true; }});
   rows.push_back(max_seconds_row(options.max_seconds));
+  for (option_row& row : online_option_rows(options.online)) rows.push_back(std::move(row));
   return rows;
 }
 
@@ -89,6 +90,9 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
   if (line.options.script.empty() && (line.options.virtual_clock || line.options.max_seconds < 1e300)) {
     return usage_error(std::string(line.options.virtual_clock ? "--virtual-clock" : "--max-seconds") +
                        " needs --script: it counts a script's time");
+  }
+  if (const std::string problem = online_options_problem(line.options.online, line.options); !problem.empty()) {
+    return usage_error(problem);
   }
   return line;
 }

@@ -15,6 +15,7 @@ struct window_options : shared_options {
   std::string script;               // --script FILE: the game played by a script, as cannonix-headless plays it
   bool virtual_clock = false;       // --virtual-clock: the script's time passes at once, as in cannonix-headless
   double max_seconds = 1e300;       // --max-seconds S: the run ends (code 2) after S seconds
+  online_options online;            // --host, --join, --watch, --broker: a set with a friend's machine
 };
 
 enum class command_line_action { run, help, version, usage_error };

@@ -26,6 +26,9 @@
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
 #include "hosts/common/window_pointer.h"
+#ifdef CANNONIX_ONLINE_PLAY
+#include "hosts/online/online_entry.h"
+#endif
 #include "hosts/sdl/command_line.h"
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/desktop_id.h"
@@ -609,7 +612,8 @@ void take_command_line(int argc, char** argv) {
   sdl.options = line.options;
   // A virtual clock runs far ahead of the sound device: it stays closed.
   sdl.audio_available = sdl.options.sound && !sdl.options.virtual_clock;
-  if (!sdl.options.computer.empty()) view_choose_computer(sdl.options.computer);
+  // In an online set the computer plays this machine's side, once both agree.
+  if (!sdl.options.computer.empty() && !sdl.options.online.any()) view_choose_computer(sdl.options.computer);
   if (!sdl.options.level.empty()) view_choose_level(sdl.options.level);
   // The script is read (and checked) before the folder changes, as cannonix-headless reads it.
   if (!sdl.options.script.empty()) {
@@ -625,6 +629,49 @@ void take_command_line(int argc, char** argv) {
   }
   sdl.settings_path = window_settings_path(std::getenv("XDG_CONFIG_HOME"), home_folder());
 }
+
+#ifdef CANNONIX_ONLINE_PLAY
+// --host, --join, --watch: the waiting screen (Esc cancels) until the set
+// starts; whose move it is and a partner who is away go in the title.
+bool online_wait_cancelled() {
+  waits.offer_input();
+  bool escape = false;
+  while (key_offered()) escape = read_key() == "\x1b" || escape;
+  return escape;
+}
+
+void show_in_title(const std::string& line) {
+  const std::string title = view_run_title() + (line.empty() ? "" : " - " + line);
+  SDL_SetWindowTitle(sdl.window, title.c_str());
+}
+
+void enter_online_set() {
+  online::set_start start;
+  start.game_version = CANNONIX_VERSION;
+  start.computer = !sdl.options.computer.empty();
+  start.level = sdl.options.level;
+  start.shared_files = {std::string(view_product_name()) + ".CFG"};
+  start.acting_player = view_acting_player;
+  start.player_name = view_player_name;
+  start.status = show_in_title;
+  start.whose_move = show_in_title;
+  start.idle = [] { waits.offer_input(); };
+  start.keep_file = "cannonix-online.cxr";
+  online::set_settings settings;
+  std::string failure;
+  if (!online::enter_online_set(sdl.options.online, start, online_wait_cancelled, true, settings, failure)) {
+    std::fprintf(stderr, "cannonix: the online set cannot start: %s\n", failure.c_str());
+    SDL_Quit();
+    std::exit(6);
+  }
+  for (const auto& [name, value] : settings) {
+    if (name == "computer" && !value.empty()) view_choose_computer(value);
+    if (name == "level" && !value.empty()) view_choose_level(value);
+  }
+  // Nothing typed on the waiting screen reaches the set.
+  devices_reset();
+}
+#endif
 
 }  // namespace
 
@@ -669,5 +716,8 @@ int main(int argc, char** argv) {
   }
   gamepad_start();
   SDL_StartTextInput();
+#ifdef CANNONIX_ONLINE_PLAY
+  if (sdl.options.online.any()) enter_online_set();
+#endif
   run_program();
 }
