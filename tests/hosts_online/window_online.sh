@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# An online set between the window (cannonix --host, played by a script on
+# the virtual clock under a virtual display) and cannonix-headless --join,
+# through a mosquitto of the test's own on 127.0.0.1, stopped by its pid:
+# the match code on the window's standard output, and both machines record
+# the set one keyboard would have recorded.
+# Usage: bash window_online.sh <path of cannonix> <path of cannonix-headless>
+set -uo pipefail
+game="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+headless="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$root/tests/smoke/lib/xvfb.bash"
+command -v mosquitto >/dev/null || [ -x /usr/sbin/mosquitto ] || { echo "SKIP: no mosquitto"; exit 77; }
+work="$(mktemp -d)"
+broker_pid=""
+cleanup() {
+  [ -n "$broker_pid" ] && kill "$broker_pid" 2>/dev/null
+  stop_xvfb
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+start_xvfb
+
+port=$(free_port)
+broker_pid=$(bash "$root/scripts/online.sh" --background --port "$port" --ws-port "$(free_port)" --dir "$work/broker") ||
+  fail "the broker did not start"
+
+# Two people, seed 3: the title, the menu, both names, ten rounds in which
+# Alice lowers her gun into the ground, then no rankings and no other set.
+{
+  printf 'key Space\nkey Enter\ntype Alice\nkey Enter\ntype Bob\nkey Enter\n'
+  for round in $(seq 10); do
+    for _ in $(seq 65); do echo "key Left"; done
+    echo "key Down"
+    for _ in $(seq 200); do echo "key Left"; done
+    echo "key Enter"
+    [ "$round" -lt 10 ] && echo "key y"
+  done
+  printf 'key n\nkey n\n'
+} > "$work/set.txt"
+mkdir -p "$work/alone" "$work/window" "$work/guest"
+"$headless" --seed 3 --dir "$work/alone" "$work/set.txt" || fail "the set at one keyboard"
+
+SDL_AUDIODRIVER=dummy timeout 120 "$game" --host --broker "mqtt://127.0.0.1:$port" --seed 3 --dir "$work/window" \
+  --script "$work/set.txt" --virtual-clock > "$work/window.out" 2> "$work/window.err" &
+window_pid=$!
+code=""
+for _ in $(seq 200); do
+  code=$(sed -n 's/^match code: //p' "$work/window.out")
+  [ -n "$code" ] && break
+  sleep 0.1
+done
+[ -n "$code" ] || fail "no match code from the window: $(cat "$work/window.err")"
+timeout 120 "$headless" --join "$code" --broker "mqtt://127.0.0.1:$port" --dir "$work/guest" "$work/set.txt" \
+  2> "$work/guest.err" || fail "the guest: $(cat "$work/guest.err")"
+wait "$window_pid" || fail "the window: $(cat "$work/window.err")"
+
+cmp -s "$work/alone/Cannonix.Dat" "$work/window/Cannonix.Dat" || fail "the window's history differs"
+cmp -s "$work/alone/Cannonix.Dat" "$work/guest/Cannonix.Dat" || fail "the guest's history differs"
+echo "ok: the window and the headless guest recorded the set one keyboard would"
