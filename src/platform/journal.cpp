@@ -582,10 +582,8 @@ bool journal_takes_key(int character, int scan_code) {
     journal_event& e = note(journal_kind::key);
     e.a = character & 0xFF;
     e.b = scan_code & 0xFF;
-    if (driving()) {
-      share(e);
-      tell_link(true);
-    }
+    // Out with the progress that lets the other machine take it (the look's end, or the next look).
+    if (driving()) share(e);
   }
   return true;
 }
@@ -603,10 +601,7 @@ bool takes_value(journal_kind kind, int a, int b) {
   journal_event& e = here != nullptr ? *here : note(kind);
   e.a = a;
   e.b = b;
-  if (driving()) {
-    share(e);
-    tell_link(true);
-  }
+  if (driving()) share(e);
   return true;
 }
 

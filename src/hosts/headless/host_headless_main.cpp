@@ -42,6 +42,13 @@ void show_status(const std::string& line) {
   if (!line.empty()) std::fprintf(stderr, "cannonix-headless: %s\n", line.c_str());
 }
 
+// What the set cost on the wire, for the measurements (bench/online_kit.sh).
+void tell_what_was_sent() {
+  std::fprintf(stderr, "cannonix-headless: online: %llu payloads, %llu bytes sent\n",
+               static_cast<unsigned long long>(online::online_set_payloads_sent()),
+               static_cast<unsigned long long>(online::online_set_bytes_sent()));
+}
+
 // Into the set with the friend's machine (or watching it); the settings
 // both machines play with come back.
 bool start_online(const headless_command_line& line, const std::string& keep_file, host_settings& settings) {
@@ -55,6 +62,8 @@ bool start_online(const headless_command_line& line, const std::string& keep_fil
   start.status = show_status;
   start.keep_file = keep_file;
   std::string failure;
+  // Told after this machine has left, its last payload counted.
+  std::atexit(tell_what_was_sent);
   if (!online::enter_online_set(line.online, start, [] { return false; }, false, settings, failure)) {
     std::fprintf(stderr, "cannonix-headless: the online set cannot start: %s\n", failure.c_str());
     return false;

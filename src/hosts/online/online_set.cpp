@@ -28,6 +28,7 @@ struct online_set {
   live_side side = live_host;
   clock::time_point last_send{};
   std::uint64_t bytes_sent = 0;
+  std::uint64_t payloads_sent = 0;
   bool left = false;
   bool other_ended[2] = {false, false};
   std::string shown;  // the status line as last shown
@@ -55,6 +56,7 @@ void show(const std::string& line) {
 
 void send_payload(const std::string& payload) {
   set.bytes_sent += payload.size();
+  ++set.payloads_sent;
   set.stream->send(bytes(payload.begin(), payload.end()));
 }
 
@@ -259,5 +261,7 @@ void online_set_leave(const std::string& reason) {
 }
 
 std::uint64_t online_set_bytes_sent() { return set.bytes_sent; }
+
+std::uint64_t online_set_payloads_sent() { return set.payloads_sent; }
 
 }  // namespace online

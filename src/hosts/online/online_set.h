@@ -59,8 +59,9 @@ void online_set_flush();
 // This machine's part ends: what waits goes out and the others learn why
 // (called at the program's end too).
 void online_set_leave(const std::string& reason);
-// Payload bytes sent so far, for the figures.
+// Payloads and their bytes sent so far, for the figures.
 std::uint64_t online_set_bytes_sent();
+std::uint64_t online_set_payloads_sent();
 
 // The start payloads' settings put together, as every machine does.
 set_settings combined_settings(const set_settings& host, const set_settings& guest);
