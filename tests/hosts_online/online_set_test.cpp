@@ -1,7 +1,8 @@
 // Whole sets between two machines: cannonix-headless --host and --join (and
 // --watch) through a mosquitto of the test's own on 127.0.0.1. Each machine
 // plays the whole set's script, as one keyboard would; only the keys of the
-// machine whose player is to act count. Skipped where mosquitto is missing.
+// machine whose player is to act count; a machine with records of its own
+// answers its own scoresheet question. Skipped where mosquitto is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -80,8 +81,11 @@ std::vector<std::string> with_the_hosts_answers_changed(std::vector<std::string>
 
 class machine {
  public:
-  machine(const fs::path& folder, std::vector<std::string> arguments) : folder_(folder) {
+  // `history`: the Cannonix.Dat the machine has before the set ("" none).
+  machine(const fs::path& folder, std::vector<std::string> arguments, const std::string& history = "")
+      : folder_(folder) {
     fs::create_directories(folder / "game");
+    if (!history.empty()) std::ofstream(folder / "game" / "Cannonix.Dat", std::ios::binary) << history;
     std::vector<std::string> all = {CANNONIX_HEADLESS, "--dir", (folder / "game").string(), "--record",
                                     (folder / "set.cxr").string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
@@ -131,12 +135,14 @@ class machine {
   std::string errors() const { return read_file(folder_ / "err"); }
   std::string history() const { return read_file(folder_ / "game" / "Cannonix.Dat"); }
   std::string state() const { return read_file(folder_ / "game" / "state.txt"); }
+  // Where in its own looks each machine noted them differs with its local stretches.
   std::vector<journal_event> digests() const {
     replay_journal journal;
     std::string message;
     std::vector<journal_event> found;
     if (!read_replay_file((folder_ / "set.cxr").string(), journal, message)) return found;
-    for (const journal_event& e : journal.events) {
+    for (journal_event e : journal.events) {
+      e.slot = 0;
       if (e.kind == journal_kind::digest) found.push_back(e);
     }
     return found;
@@ -165,6 +171,9 @@ struct set_case {
   const char* what;
   std::vector<std::string> host, guest, one_keyboard;  // the machines' own options
   bool host_answers_changed_on_the_guest;
+  // The guest's history has records (those of a set at one keyboard): its
+  // names screen asks, on that machine alone, whether to see them (no).
+  bool guest_has_records = false;
 };
 
 TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_would) {
@@ -180,6 +189,7 @@ TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_wou
        {"--computer", "2", "--level", "sharp"},
        {"--computer", "2", "--level", "sharp"},
        false},
+      {"records on the guest's machine only", {}, {}, {}, false, true},
   };
   for (const set_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -187,13 +197,26 @@ TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_wou
     for (const char* name : {"alone", "host", "guest", "watcher"}) fs::create_directories(base / name);
     const std::vector<std::string> script = whole_set();
     for (const char* name : {"alone", "host", "watcher"}) write_lines(base / name / "script", script);
-    write_lines(base / "guest" / "script",
-                c.host_answers_changed_on_the_guest ? with_the_hosts_answers_changed(script) : script);
+    std::vector<std::string> guest_script = c.host_answers_changed_on_the_guest ? with_the_hosts_answers_changed(script) : script;
+    if (c.guest_has_records) guest_script.insert(guest_script.begin() + 6, "key n");
+    write_lines(base / "guest" / "script", guest_script);
 
     std::vector<std::string> alone = {"--seed", "3"};
     alone.insert(alone.end(), c.one_keyboard.begin(), c.one_keyboard.end());
     machine one_keyboard(base / "alone", alone);
     ASSERT_EQ(one_keyboard.finish(), 0) << one_keyboard.errors();
+    // What the guest's history must become: the same set at one keyboard, from the same records.
+    std::string guest_records, guest_history = one_keyboard.history(), guest_state = one_keyboard.state();
+    if (c.guest_has_records) {
+      guest_records = one_keyboard.history();
+      fs::create_directories(base / "alone_guest");
+      write_lines(base / "alone_guest" / "script", guest_script);
+      machine records_too(base / "alone_guest", alone, guest_records);
+      ASSERT_EQ(records_too.finish(), 0) << records_too.errors();
+      guest_history = records_too.history();
+      guest_state = records_too.state();
+      ASSERT_NE(guest_history, guest_records);
+    }
 
     std::vector<std::string> host = {"--seed", "3", "--host", "--broker", broker_url()};
     host.insert(host.end(), c.host.begin(), c.host.end());
@@ -205,7 +228,7 @@ TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_wou
     std::this_thread::sleep_for(300ms);  // the watcher follows from the set's first message
     std::vector<std::string> guest = {"--join", match_code, "--broker", broker_url()};
     guest.insert(guest.end(), c.guest.begin(), c.guest.end());
-    machine guest_machine(base / "guest", guest);
+    machine guest_machine(base / "guest", guest, guest_records);
 
     ASSERT_EQ(host_machine.finish(), 0) << host_machine.errors();
     ASSERT_EQ(guest_machine.finish(), 0) << guest_machine.errors();
@@ -219,10 +242,10 @@ TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_wou
     // Each machine recorded the set in its own history, as one keyboard would have.
     EXPECT_FALSE(one_keyboard.history().empty());
     EXPECT_TRUE(host_machine.history() == one_keyboard.history()) << "the host's history differs";
-    EXPECT_TRUE(guest_machine.history() == one_keyboard.history()) << "the guest's history differs";
+    EXPECT_TRUE(guest_machine.history() == guest_history) << "the guest's history differs";
     // The whole state at the end (compared whole, told in short).
     EXPECT_TRUE(host_machine.state() == one_keyboard.state()) << "the host's state differs";
-    EXPECT_TRUE(guest_machine.state() == one_keyboard.state()) << "the guest's state differs";
+    EXPECT_TRUE(guest_machine.state() == guest_state) << "the guest's state differs";
     EXPECT_TRUE(watcher.state() == one_keyboard.state()) << "the watcher's state differs";
   }
 }
