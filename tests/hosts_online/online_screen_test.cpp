@@ -17,8 +17,8 @@ std::string row(const std::string& dump, int number) {
 
 TEST(online_screen, shows_the_codes_and_how_to_cancel) {
   headless_reset();
-  online::show_online_screen("Play a friend", {"Send your friend this match code:", "", "    ABCDE-FGHJK",
-                                               std::string(100, 'x')});
+  online::show_online_screen("Play a friend",
+                             {"Send your friend this match code:", "", "    ABCDE-FGHJK", std::string(100, 'x')});
   const std::string dump = headless_text_dump();
   EXPECT_NE(row(dump, 8).find("Play a friend"), std::string::npos);
   EXPECT_NE(row(dump, 10).find("Send your friend this match code:"), std::string::npos);

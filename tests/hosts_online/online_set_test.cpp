@@ -197,7 +197,8 @@ TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_wou
     for (const char* name : {"alone", "host", "guest", "watcher"}) fs::create_directories(base / name);
     const std::vector<std::string> script = whole_set();
     for (const char* name : {"alone", "host", "watcher"}) write_lines(base / name / "script", script);
-    std::vector<std::string> guest_script = c.host_answers_changed_on_the_guest ? with_the_hosts_answers_changed(script) : script;
+    std::vector<std::string> guest_script =
+        c.host_answers_changed_on_the_guest ? with_the_hosts_answers_changed(script) : script;
     if (c.guest_has_records) guest_script.insert(guest_script.begin() + 6, "key n");
     write_lines(base / "guest" / "script", guest_script);
 

@@ -64,7 +64,8 @@ bool start_online(const headless_command_line& line, const std::string& keep_fil
   std::string failure;
   // Told after this machine has left, its last payload counted.
   std::atexit(tell_what_was_sent);
-  if (!online::enter_online_set(line.online, start, [] { return false; }, false, settings, failure)) {
+  if (!online::enter_online_set(
+          line.online, start, [] { return false; }, false, settings, failure)) {
     std::fprintf(stderr, "cannonix-headless: the online set cannot start: %s\n", failure.c_str());
     return false;
   }

@@ -27,7 +27,8 @@ void box(int top, int bottom, int fg, int bg) {
     locate(row, box_left);
     const bool edge = row == top || row == bottom;
     const char side = edge ? (row == top ? glyph::double_top_left : glyph::double_bottom_left) : glyph::double_vertical;
-    const char end = edge ? (row == top ? glyph::double_top_right : glyph::double_bottom_right) : glyph::double_vertical;
+    const char end =
+        edge ? (row == top ? glyph::double_top_right : glyph::double_bottom_right) : glyph::double_vertical;
     print_text(side + std::string(box_right - box_left - 1, edge ? glyph::double_horizontal : ' ') + end);
   }
 }
