@@ -12,6 +12,7 @@
 #include "hosts/headless/headless.h"
 #include "hosts/headless/headless_options.h"
 #include "hosts/headless/headless_replay.h"
+#include "platform/journal.h"
 #ifdef CANNONIX_ONLINE_PLAY
 #include "hosts/online/online_entry.h"
 #endif
@@ -42,8 +43,16 @@ void show_status(const std::string& line) {
   if (!line.empty()) std::fprintf(stderr, "cannonix-headless: %s\n", line.c_str());
 }
 
-// What the set cost on the wire, for the measurements (bench/online_kit.sh).
+// What the set cost on the wire, for the measurements (bench/online_kit.sh),
+// and its digests on standard output, one a line, for comparing machines
+// (bench/online_load.sh): "digest SET ROUND HASH DRAWS", round 0 the set's end.
 void tell_what_was_sent() {
+  for (const journal_event& e : journal_recorded().events) {
+    if (e.kind != journal_kind::digest) continue;
+    std::printf("digest %d %d %016llx %llu\n", e.a, e.b, static_cast<unsigned long long>(e.number),
+                static_cast<unsigned long long>(e.draws));
+  }
+  std::fflush(stdout);
   std::fprintf(stderr, "cannonix-headless: online: %llu payloads, %llu bytes sent\n",
                static_cast<unsigned long long>(online::online_set_payloads_sent()),
                static_cast<unsigned long long>(online::online_set_bytes_sent()));
