@@ -29,17 +29,8 @@ port=$(free_port)
 broker_pid=$(bash "$root/scripts/online.sh" --background --port "$port" --ws-port "$(free_port)" --dir "$work/broker")
 broker="mqtt://127.0.0.1:$port"
 
-{
-  printf 'key Space\nkey Enter\ntype Alice\nkey Enter\ntype Bob\nkey Enter\n'
-  for round in $(seq 10); do
-    for _ in $(seq 65); do echo "key Left"; done
-    echo "key Down"
-    for _ in $(seq 200); do echo "key Left"; done
-    echo "key Enter"
-    [ "$round" -lt 10 ] && echo "key y"
-  done
-  printf 'key n\nkey n\n'
-} > "$work/set.txt"
+source "$root/tests/hosts_online/whole_set.bash"
+write_whole_set "$work/set.txt"
 
 # Seconds of processor time (user + system) of a finished process, from /usr/bin/time's -f "%U %S".
 cpu() { awk '{ printf "%.3f", $1 + $2 }' "$1"; }

@@ -27,19 +27,8 @@ port=$(free_port)
 broker_pid=$(bash "$root/scripts/online.sh" --background --port "$port" --ws-port "$(free_port)" --dir "$work/broker") ||
   fail "the broker did not start"
 
-# Two people, seed 3: the title, the menu, both names, ten rounds in which
-# Alice lowers her gun into the ground, then no rankings and no other set.
-{
-  printf 'key Space\nkey Enter\ntype Alice\nkey Enter\ntype Bob\nkey Enter\n'
-  for round in $(seq 10); do
-    for _ in $(seq 65); do echo "key Left"; done
-    echo "key Down"
-    for _ in $(seq 200); do echo "key Left"; done
-    echo "key Enter"
-    [ "$round" -lt 10 ] && echo "key y"
-  done
-  printf 'key n\nkey n\n'
-} > "$work/set.txt"
+source "$root/tests/hosts_online/whole_set.bash"
+write_whole_set "$work/set.txt"
 mkdir -p "$work/alone" "$work/window" "$work/guest"
 "$headless" --seed 3 --dir "$work/alone" "$work/set.txt" || fail "the set at one keyboard"
 

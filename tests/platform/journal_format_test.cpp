@@ -7,18 +7,10 @@
 
 #include "platform/byte_packing.h"
 #include "platform/journal_format.h"
+#include "support/journal_entries.h"
 #include "support/scratch_directory.h"
 
 namespace {
-
-journal_event event(journal_kind kind, std::uint64_t slot, int a = 0, int b = 0) {
-  journal_event e;
-  e.kind = kind;
-  e.slot = slot;
-  e.a = a;
-  e.b = b;
-  return e;
-}
 
 // One entry of every kind, with values at the edges of their ranges.
 replay_journal every_kind() {
@@ -31,40 +23,40 @@ replay_journal every_kind() {
   j.header.start_seconds = 86399.5;
   j.header.mouse_installed = false;
   j.header.settings = {{"computer", "2"}, {"level", "sharp"}};
-  j.events.push_back(event(journal_kind::seed, 0));
+  j.events.push_back(journal_entry(journal_kind::seed, 0));
   j.events.back().number = UINT64_MAX;
-  j.events.push_back(event(journal_kind::clock, 0));
+  j.events.push_back(journal_entry(journal_kind::clock, 0));
   j.events.back().number = 0x40F517F000000000ull;
-  journal_event cfg = event(journal_kind::file_seen, 1, file_regular | file_read_only);
+  journal_event cfg = journal_entry(journal_kind::file_seen, 1, file_regular | file_read_only);
   cfg.local = true;
   cfg.text = "Cannonix.CFG";
   cfg.disk_name = "CANNONIX.CFG";
   cfg.bytes = "12\r\n-1\r\n50\r\n";
   j.events.push_back(cfg);
-  journal_event folder = event(journal_kind::file_seen, 1, file_other);
+  journal_event folder = journal_entry(journal_kind::file_seen, 1, file_other);
   folder.text = folder.disk_name = "Cannonix.Dat";
   j.events.push_back(folder);
-  j.events.push_back(event(journal_kind::key, 2, 0, 72));
-  j.events.push_back(event(journal_kind::key, 2, 255, 255));
-  j.events.push_back(event(journal_kind::pointer, 9, 639, 479));
-  j.events.push_back(event(journal_kind::buttons, 9, 7));
-  j.events.push_back(event(journal_kind::shift, 1000000, 0x20));
-  j.events.push_back(event(journal_kind::date, 1000000));
+  j.events.push_back(journal_entry(journal_kind::key, 2, 0, 72));
+  j.events.push_back(journal_entry(journal_kind::key, 2, 255, 255));
+  j.events.push_back(journal_entry(journal_kind::pointer, 9, 639, 479));
+  j.events.push_back(journal_entry(journal_kind::buttons, 9, 7));
+  j.events.push_back(journal_entry(journal_kind::shift, 1000000, 0x20));
+  j.events.push_back(journal_entry(journal_kind::date, 1000000));
   j.events.back().text = "12-31-1999";
-  j.events.push_back(event(journal_kind::time, 1000000));
+  j.events.push_back(journal_entry(journal_kind::time, 1000000));
   j.events.back().text = "23:59:59";
-  j.events.push_back(event(journal_kind::lock, 1000001, 1));
+  j.events.push_back(journal_entry(journal_kind::lock, 1000001, 1));
   j.events.back().text = "Cannonix.Dat";
-  j.events.push_back(event(journal_kind::lock, 1000001, 0));
+  j.events.push_back(journal_entry(journal_kind::lock, 1000001, 0));
   j.events.back().disk_name = "in use by another copy of the program";
-  journal_event read = event(journal_kind::whole_read, 1000002, whole_read_new);
+  journal_event read = journal_entry(journal_kind::whole_read, 1000002, whole_read_new);
   read.text = "Cannonix.Dat";
   read.bytes = std::string(18 * 40, ' ') + std::string("\0\x01\xff", 3);
   j.events.push_back(read);
-  j.events.push_back(event(journal_kind::whole_read, 1000002, whole_read_same));
-  j.events.push_back(event(journal_kind::whole_read, 1000002, whole_read_failed));
+  j.events.push_back(journal_entry(journal_kind::whole_read, 1000002, whole_read_same));
+  j.events.push_back(journal_entry(journal_kind::whole_read, 1000002, whole_read_failed));
   j.events.back().disk_name = "Input/output error";
-  journal_event digest = event(journal_kind::digest, UINT64_MAX, 65535, 0);
+  journal_event digest = journal_entry(journal_kind::digest, UINT64_MAX, 65535, 0);
   digest.number = 0x0123456789ABCDEFull;
   digest.draws = 1ull << 40;
   j.events.push_back(digest);
@@ -136,12 +128,12 @@ TEST(replay_format, the_header_and_hostile_contents_get_their_messages) {
   std::string longer = good + "x";
   // One entry of an unknown kind at the end, with the entry count raised to match.
   replay_journal one_key;
-  one_key.events.push_back(event(journal_kind::key, 1, 'a', 30));
+  one_key.events.push_back(journal_entry(journal_kind::key, 1, 'a', 30));
   std::string unknown_kind = body_without_seal(one_key);
   unknown_kind[unknown_kind.size() - 4] = 0x3F;
   // A carried file that claims more bytes than any file may have.
   replay_journal file;
-  file.events.push_back(event(journal_kind::file_seen, 1, file_regular));
+  file.events.push_back(journal_entry(journal_kind::file_seen, 1, file_regular));
   std::string huge_file = body_without_seal(file);
   huge_file.resize(huge_file.size() - 2);  // its sizes (0, 0)
   huge_file += std::string("\xff\xff\xff\xff\x0f", 5) + '\0';

@@ -7,30 +7,22 @@
 #include <vector>
 
 #include "platform/journal_wire.h"
+#include "support/journal_entries.h"
 
 namespace {
 
-journal_event entry(journal_kind kind, std::uint64_t slot, int a = 0, int b = 0) {
-  journal_event e;
-  e.kind = kind;
-  e.slot = slot;
-  e.a = a;
-  e.b = b;
-  return e;
-}
-
 live_batch a_batch() {
   live_batch batch;
-  batch.events = {entry(journal_kind::key, 3, 'a', 30),
-                  entry(journal_kind::key, 5, 'a', 30),
-                  entry(journal_kind::pointer, 5, 300, 60),
-                  entry(journal_kind::buttons, 7, 1),
-                  entry(journal_kind::clock, 8),
-                  entry(journal_kind::digest, 9, 1, 2)};
+  batch.events = {journal_entry(journal_kind::key, 3, 'a', 30),
+                  journal_entry(journal_kind::key, 5, 'a', 30),
+                  journal_entry(journal_kind::pointer, 5, 300, 60),
+                  journal_entry(journal_kind::buttons, 7, 1),
+                  journal_entry(journal_kind::clock, 8),
+                  journal_entry(journal_kind::digest, 9, 1, 2)};
   batch.events[4].number = bits_of(43200.25);
   batch.events[5].number = 0x0123456789abcdefull;
   batch.events[5].draws = 2846;
-  journal_event settings = entry(journal_kind::file_seen, 9, file_regular);
+  journal_event settings = journal_entry(journal_kind::file_seen, 9, file_regular);
   settings.text = "Cannonix.CFG";
   settings.disk_name = "Cannonix.CFG";
   settings.bytes = "VGA\r\nSOUND\r\n50\r\n";
@@ -67,7 +59,7 @@ TEST(journal_wire, what_one_machine_sends_reads_back_the_same) {
 TEST(journal_wire, a_large_batch_goes_in_payloads_within_the_bound) {
   live_batch batch;
   for (std::uint64_t i = 0; i < 3000; ++i)
-    batch.events.push_back(entry(journal_kind::key, 2 * i + 1, 'a' + i % 26, 30));
+    batch.events.push_back(journal_entry(journal_kind::key, 2 * i + 1, 'a' + i % 26, 30));
   batch.through = 6001;
   batch.elapsed = 99;
   const std::vector<std::string> payloads = encode_live_entries(batch);
@@ -89,10 +81,10 @@ TEST(journal_wire, a_large_batch_goes_in_payloads_within_the_bound) {
 
 TEST(journal_wire, what_no_machine_may_send_is_not_sent) {
   live_batch local;
-  local.events = {entry(journal_kind::key, 1, 'y', 21)};
+  local.events = {journal_entry(journal_kind::key, 1, 'y', 21)};
   local.events[0].local = true;
   live_batch lock;
-  lock.events = {entry(journal_kind::lock, 1, 1)};
+  lock.events = {journal_entry(journal_kind::lock, 1, 1)};
   for (const live_batch& batch : {local, lock}) EXPECT_TRUE(encode_live_entries(batch).empty());
   // A shared file is packed: 8000 blanks fit in a payload, 8000 bytes that do not pack do not.
   live_batch shared = a_batch();
