@@ -445,8 +445,6 @@ void journal_start_live(live_side side, const journal_header& header, const jour
 
 bool journal_live() { return living(); }
 
-bool journal_own_input_counts() { return !living() || run.local || set_run.driver == set_run.side; }
-
 bool journal_live_driving() { return driving(); }
 
 void journal_live_share_file(const std::string& game_name) { set_run.shared_files.insert(game_name); }

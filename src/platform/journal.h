@@ -162,9 +162,6 @@ journal_header journal_this_machine(const std::string& game_version,
 // clock, date, seed and mouse rule the set); the host's machine drives first.
 void journal_start_live(live_side side, const journal_header& header, const journal_live_link& link);
 bool journal_live();
-// Whether this machine's own input counts now (it drives, or a local stretch
-// runs); always true outside a live set.
-bool journal_own_input_counts();
 bool journal_live_driving();
 // Files every machine takes from the driver (the host's settings), by the game's name.
 void journal_live_share_file(const std::string& game_name);
