@@ -23,9 +23,9 @@
 #include "hosts/headless/headless.h"
 #include "hosts/online/match_session.h"
 #include "hosts/online/online_set.h"
+#include "local_broker.h"
 #include "platform/journal_format.h"
 #include "platform/journal_wire.h"
-#include "support/local_broker.h"
 #include "support/scratch_directory.h"
 
 extern char** environ;
@@ -157,14 +157,14 @@ class machine {
 class online_set_test : public testing::Test {
  protected:
   void SetUp() override {
-    if (!local_broker::available()) GTEST_SKIP() << "no mosquitto";
+    if (!online::testing::have_mosquitto()) GTEST_SKIP() << "no mosquitto";
     ASSERT_TRUE(broker_.start());
   }
   fs::path folder(const std::string& name) { return scratch_.path() / name; }
   std::string broker_url() const { return broker_.url(); }
 
   scratch_directory scratch_;
-  local_broker broker_{scratch_.path() / "broker"};
+  online::testing::broker broker_;
 };
 
 struct set_case {

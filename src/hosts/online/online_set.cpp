@@ -21,6 +21,9 @@ constexpr auto batch_pause = 10ms;
 // One wait for the network, after which the journal looks again.
 constexpr auto one_wait = 250ms;
 constexpr auto one_wait_shown = 20ms;
+// At the program's end: how long this machine keeps the stream going for the
+// other to take the last of the set (it says so with its own end).
+constexpr auto last_words = 10s;
 
 struct online_set {
   std::unique_ptr<peer_stream> stream;
@@ -257,6 +260,21 @@ void online_set_leave(const std::string& reason) {
     send_payload(encode_live_end(reason));
   }
   set.left = true;
+  // The stream sends what the other has not yet got only while it is
+  // served: until the other ends too (it plays the same program to its end,
+  // so it has all of this one's set then), is gone, or a while has passed.
+  const int other = set.side == live_host ? live_guest : live_host;
+  const auto until = clock::now() + last_words;
+  while (set.side != live_watcher && !set.other_ended[other] && set.stream->other_state() != peer_state::gone &&
+         clock::now() < until) {
+    for (const peer_payload& p : set.stream->receive(clock::now() + 100ms)) {
+      live_payload payload;
+      std::string problem;
+      if (side_of(p.from) == other && decode_live_payload(std::string(p.payload.begin(), p.payload.end()), payload, problem) &&
+          payload.kind == live_payload_kind::end)
+        set.other_ended[other] = true;
+    }
+  }
   set.stream->leave();
 }
 
