@@ -270,7 +270,8 @@ void online_set_leave(const std::string& reason) {
     for (const peer_payload& p : set.stream->receive(clock::now() + 100ms)) {
       live_payload payload;
       std::string problem;
-      if (side_of(p.from) == other && decode_live_payload(std::string(p.payload.begin(), p.payload.end()), payload, problem) &&
+      if (side_of(p.from) == other &&
+          decode_live_payload(std::string(p.payload.begin(), p.payload.end()), payload, problem) &&
           payload.kind == live_payload_kind::end)
         set.other_ended[other] = true;
     }
