@@ -8,6 +8,31 @@ foreach(name install.js manifest.webmanifest touch.js touch.css replay.js)
 endforeach()
 file(MAKE_DIRECTORY ${SITE}/icons)
 set(files index.html cannonix.js cannonix.wasm install.js manifest.webmanifest touch.js touch.css replay.js)
+
+# Online play: our modules, and mqtt.js as web/package-lock.json pins it,
+# installed beside the site (npm/, which the tests use too) and bundled into
+# it, so that the page fetches nothing from elsewhere.
+set(npm ${SITE}/../npm)
+if(NOT EXISTS ${npm}/node_modules/mqtt/dist/mqtt.min.js OR
+   ${SOURCE}/web/package-lock.json IS_NEWER_THAN ${npm}/node_modules/.package-lock.json)
+  file(MAKE_DIRECTORY ${npm})
+  file(COPY_FILE ${SOURCE}/web/package.json ${npm}/package.json)
+  file(COPY_FILE ${SOURCE}/web/package-lock.json ${npm}/package-lock.json)
+  execute_process(COMMAND npm ci --no-audit --no-fund --ignore-scripts --loglevel=error WORKING_DIRECTORY ${npm}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "npm ci in ${npm} failed: the page's mqtt.js is missing")
+  endif()
+endif()
+file(MAKE_DIRECTORY ${SITE}/online)
+file(COPY_FILE ${npm}/node_modules/mqtt/dist/mqtt.min.js ${SITE}/online/mqtt.min.js ONLY_IF_DIFFERENT)
+list(APPEND files online/mqtt.min.js)
+file(GLOB modules RELATIVE ${SOURCE}/web ${SOURCE}/web/online/*.js)
+list(SORT modules)
+foreach(name IN LISTS modules)
+  file(COPY_FILE ${SOURCE}/web/${name} ${SITE}/${name} ONLY_IF_DIFFERENT)
+  list(APPEND files ${name})
+endforeach()
 foreach(size 16 32 48 64 128 192 256 512)
   file(COPY_FILE ${SOURCE}/data/icons/cannonix-${size}.png ${SITE}/icons/cannonix-${size}.png ONLY_IF_DIFFERENT)
   list(APPEND files icons/cannonix-${size}.png)

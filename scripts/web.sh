@@ -16,7 +16,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-bash "$root/scripts/install-deps.sh" emscripten node-acorn python3 cmake make
+bash "$root/scripts/install-deps.sh" emscripten node-acorn npm python3 cmake make
 
 # Debian's Emscripten finds acorn among Debian's Node modules.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"

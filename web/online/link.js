@@ -1,0 +1,131 @@
+// The broker as online play sees it, over mqtt.js: MQTT 3.1.1, QoS 1 both
+// ways, a session the broker keeps (clean off) under one client id per
+// player and match, keep-alive 10 s and a last will numbered by the
+// connection it belongs to. A lost connection is made again after a pause
+// that starts at 200 ms and doubles up to 5 s, less a random part of up to
+// half; what is published meanwhile waits here (up to 4096 messages). The
+// window's link over libmosquitto does the same.
+//
+// mqtt is the library (the page's bundle sets globalThis.mqtt; node's tests
+// hand in the package); url is ws:// or wss:// in a page.
+
+export const defaults = { keepalive: 10, firstRetry: 200, lastRetry: 5000, maxWaiting: 4096, connectTimeout: 10000 };
+
+export class Link {
+  // options: {mqtt, url, clientId, willTopic, will(connection) -> Promise of
+  // bytes, onMessage(topic, payload, retained), onChange(link)}, and any of
+  // defaults to change.
+  constructor(options) {
+    this.options = { ...defaults, ...options };
+    this.filters = [];
+    this.waiting = [];
+    this.connected = false;
+    this.connections = 0; // times the broker has accepted this client
+    this.failures = 0; // attempts that failed since the last connection
+    this.lastError = '';
+    this.retry = this.options.firstRetry;
+    this.client = null;
+    this.timer = null;
+    this.closed = false;
+  }
+
+  async start() {
+    const will = await this.willFor(1);
+    if (this.closed) return;
+    const { mqtt, url, clientId, keepalive, connectTimeout } = this.options;
+    this.client = mqtt.connect(url, {
+      protocolVersion: 4,
+      clientId,
+      clean: false,
+      keepalive,
+      connectTimeout,
+      will,
+      reconnectPeriod: 0, // the pause is ours: see lost()
+      resubscribe: false, // so is subscribing again
+    });
+    this.client.on('connect', () => this.opened());
+    this.client.on('close', () => this.lost());
+    this.client.on('error', (error) => {
+      this.lastError = String((error && error.message) || error);
+    });
+    this.client.on('message', (topic, payload, packet) => {
+      if (this.options.onMessage) this.options.onMessage(topic, new Uint8Array(payload), packet.retain);
+    });
+  }
+
+  async willFor(connection) {
+    const { willTopic, will } = this.options;
+    if (!willTopic || !will) return undefined;
+    return { topic: willTopic, payload: toBuffer(await will(connection)), qos: 1, retain: false };
+  }
+
+  // Kept, and made again after every reconnection.
+  subscribe(filter) {
+    this.filters.push(filter);
+    if (this.connected) this.client.subscribe(filter, { qos: 1 });
+  }
+
+  // At least once. While the link is down the message waits, up to a
+  // bound beyond which this is false.
+  publish(topic, payload, retain = false) {
+    if (this.connected) {
+      this.client.publish(topic, toBuffer(payload), { qos: 1, retain });
+      return true;
+    }
+    if (this.waiting.length >= this.options.maxWaiting) return false;
+    this.waiting.push({ topic, payload, retain });
+    return true;
+  }
+
+  // Ends the link without its will: a player who leaves says so themselves.
+  close() {
+    this.closed = true;
+    clearTimeout(this.timer);
+    if (this.client) this.client.end(true);
+    this.connected = false;
+  }
+
+  opened() {
+    this.connected = true;
+    ++this.connections;
+    this.failures = 0;
+    this.lastError = '';
+    this.retry = this.options.firstRetry;
+    for (const filter of this.filters) this.client.subscribe(filter, { qos: 1 });
+    const waiting = this.waiting;
+    this.waiting = [];
+    for (const message of waiting) this.client.publish(message.topic, toBuffer(message.payload), { qos: 1, retain: message.retain });
+    this.changed();
+  }
+
+  // The next attempt after a pause that doubles up to lastRetry, less a
+  // random part so that many clients of one broker do not come back at once.
+  lost() {
+    const wasConnected = this.connected;
+    this.connected = false;
+    if (this.closed || this.timer) return;
+    if (!wasConnected) ++this.failures;
+    const pause = this.retry - Math.floor(Math.random() * (Math.floor(this.retry / 2) + 1));
+    this.retry = Math.min(this.retry * 2, this.options.lastRetry);
+    this.timer = setTimeout(() => this.again(), pause);
+    this.changed();
+  }
+
+  async again() {
+    const will = await this.willFor(this.connections + 1);
+    this.timer = null;
+    if (this.closed) return;
+    this.client.options.will = will;
+    // The same stores: messages the broker has not acknowledged go again.
+    this.client.reconnect({ incomingStore: this.client.incomingStore, outgoingStore: this.client.outgoingStore });
+  }
+
+  changed() {
+    if (this.options.onChange) this.options.onChange(this);
+  }
+}
+
+// mqtt.js writes Buffers; the page's bundle carries its own.
+function toBuffer(bytes) {
+  return globalThis.Buffer ? globalThis.Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength) : bytes;
+}
