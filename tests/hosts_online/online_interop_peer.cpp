@@ -16,8 +16,8 @@
 //   hello CODE | join CODE HOST | welcome MATCHID GUEST | gone MATCHID ROLE N    ok MESSAGE
 //   check-hello CODE MESSAGE | check-watch WATCHCODE MESSAGE
 //   check-join CODE HOST MESSAGE | check-welcome MATCHID HOST MESSAGE            ok PUBLIC | refused
-//   host-match URL SECONDS        match code: CODE, watch code: CODE, then connected GUEST | failed WHY
-//   join-match URL CODE SECONDS   connected HOST | failed WHY
+//   host-match URL SECONDS        match code: CODE, watch code: CODE, then connected GUEST HOST | failed WHY
+//   join-match URL CODE SECONDS   connected HOST GUEST | failed WHY    (the other's key, then this peer's)
 //   quit
 #include <cstdio>
 #include <iostream>
@@ -121,7 +121,7 @@ void host(const std::string& url, int seconds) {
       if (!guest) continue;
       link->publish(topic(code.match_id, role::host, welcome_leaf), make_welcome(code.match_id, keys, *guest), true);
       drain(*link);
-      std::cout << "connected " << hex(*guest) << std::endl;
+      std::cout << "connected " << hex(*guest) << ' ' << hex(keys.public_half) << std::endl;
       return;
     }
   }
@@ -158,7 +158,7 @@ void join(const std::string& url, const std::string& text, int seconds) {
       for (const bytes& welcome : early_welcomes) {
         auto welcomed = check_welcome(welcome, code->match_id, *host_key);
         if (welcomed && *welcomed == keys.public_half) {
-          std::cout << "connected " << hex(*host_key) << std::endl;
+          std::cout << "connected " << hex(*host_key) << ' ' << hex(keys.public_half) << std::endl;
           return;
         }
       }
