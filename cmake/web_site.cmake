@@ -1,8 +1,9 @@
 # Completes the browser page in SITE after the game is linked into it:
-# copies the installer, the manifest and the icons, and writes the service
+# copies the installer, the manifest, the icons and online play's modules
+# and client, writes online play's setting (online.json), and the service
 # worker with the list of the page's files and a version that is a digest of
 # them all, so that any change to the page is a new version for the browsers
-# that keep it. Run with cmake -DSOURCE=... -DSITE=... -DVERSION=... -P.
+# that keep it. Run with cmake -DSOURCE=... -DSITE=... -DVERSION=... [-DBROKER=...] -P.
 foreach(name install.js manifest.webmanifest touch.js touch.css replay.js)
   file(COPY_FILE ${SOURCE}/web/${name} ${SITE}/${name} ONLY_IF_DIFFERENT)
 endforeach()
@@ -27,6 +28,10 @@ endif()
 file(MAKE_DIRECTORY ${SITE}/online)
 file(COPY_FILE ${npm}/node_modules/mqtt/dist/mqtt.min.js ${SITE}/online/mqtt.min.js ONLY_IF_DIFFERENT)
 list(APPEND files online/mqtt.min.js)
+# The site's own broker (CANNONIX_WEB_BROKER), which ?broker= overrides.
+string(REPLACE "\"" "" BROKER "${BROKER}")
+file(CONFIGURE OUTPUT ${SITE}/online.json CONTENT "{\"broker\": \"${BROKER}\"}\n")
+list(APPEND files online.json)
 file(GLOB modules RELATIVE ${SOURCE}/web ${SOURCE}/web/online/*.js)
 list(SORT modules)
 foreach(name IN LISTS modules)

@@ -62,36 +62,47 @@ export async function freePort() {
 export const haveMosquitto = () =>
   fs.existsSync('/usr/sbin/mosquitto') || spawnSync('sh', ['-c', 'command -v mosquitto']).status === 0;
 
-// Returns {port, wsPort, stop()}; a port someone took meanwhile means another try.
+// A broker of the test's own: {port, wsPort, down(), up(), stop()}; a port
+// someone took meanwhile means another try. Brought down and up again it
+// keeps its ports and its database (sessions and retained messages).
 export async function startBroker() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'cannonix-online-test-'));
+  let pid = 0;
+  const run = (port, wsPort) => {
+    const done = spawnSync('bash', [path.join(source, 'scripts/online.sh'), '--background', '--port', String(port),
+                                    '--ws-port', String(wsPort), '--dir', dir], { encoding: 'utf8', timeout: 30000 });
+    pid = Number((done.stdout || '').trim().split('\n').pop());
+    return done.status === 0 && pid > 0;
+  };
+  const alive = () => {
+    try {
+      process.kill(pid, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  // SIGTERM, and SIGKILL if it has not gone in 5 s.
+  const end = async () => {
+    if (!(pid > 0) || !alive()) return;
+    process.kill(pid, 'SIGTERM');
+    for (let i = 0; i < 100 && alive(); ++i) await new Promise((resolve) => setTimeout(resolve, 50));
+    if (alive()) process.kill(pid, 'SIGKILL');
+  };
   for (let attempt = 0; attempt < 3; ++attempt) {
     const port = await freePort();
     const wsPort = await freePort();
-    const run = spawnSync('bash', [path.join(source, 'scripts/online.sh'), '--background', '--port', String(port),
-                                   '--ws-port', String(wsPort), '--dir', dir], { encoding: 'utf8', timeout: 30000 });
-    const pid = Number(run.stdout.trim().split('\n').pop());
-    if (run.status !== 0 || !(pid > 0)) continue;
+    if (!run(port, wsPort)) continue;
     return {
       port,
       wsPort,
+      // Stopped, and started again on the same ports with what it kept.
+      down: end,
+      async up() {
+        if (!run(port, wsPort)) throw new Error('online.sh could not start mosquitto again');
+      },
       async stop() {
-        try {
-          process.kill(pid, 'SIGTERM');
-        } catch {
-          return;
-        }
-        for (let i = 0; i < 100; ++i) {
-          try {
-            process.kill(pid, 0);
-          } catch {
-            break;
-          }
-          await new Promise((resolve) => setTimeout(resolve, 50));
-        }
-        try {
-          process.kill(pid, 'SIGKILL');
-        } catch {}
+        await end();
         fs.rmSync(dir, { recursive: true, force: true });
       },
     };

@@ -92,6 +92,15 @@ export class HostHandshake extends Handshake {
     this.tell('waiting', 'Waiting for your friend: send them the match code.');
   }
 
+  // A match given up leaves no records behind on the broker.
+  close() {
+    if (this.link && !this.link.closed) {
+      for (const leaf of ['hello', 'welcome'])
+        this.link.publish(topic(this.code.matchId, role.host, leaf), new Uint8Array(0), true);
+    }
+    super.close();
+  }
+
   async take(name, payload) {
     if (name !== topic(this.code.matchId, role.guest, 'join') || this.state === 'failed') return;
     const guestKey = await checkJoin(payload, this.code, this.keys.publicKey);

@@ -77,11 +77,12 @@ export class Link {
     return true;
   }
 
-  // Ends the link without its will: a player who leaves says so themselves.
+  // Ends the link as a player who leaves does: what was published goes out
+  // first, and the broker keeps the will (which is for a link that is lost).
   close() {
     this.closed = true;
     clearTimeout(this.timer);
-    if (this.client) this.client.end(true);
+    if (this.client) this.client.end(false);
     this.connected = false;
   }
 

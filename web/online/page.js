@@ -97,7 +97,7 @@ export async function open(menu, choice, code = '') {
     return;
   }
 
-  const field = element('input', { id: 'online-code', size: '41', autocomplete: 'off', spellcheck: 'false', style: 'font: inherit',
+  const field = element('input', { id: 'online-code', size: '44', autocomplete: 'off', spellcheck: 'false', style: 'font: inherit',
                                    'aria-label': 'Match code', placeholder: 'XXXXX-XXXXX-XXXXX-XXXXX-XXXXX-XXXXX-XXXXX' });
   const go = element('button', { type: 'button' }, 'Join');
   const form = element('p', {}, field, ' ', go);
