@@ -7,7 +7,11 @@ import { after, before, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
 import { launchBrowser, serveSite } from './support.mjs';
-import { freePort, haveMosquitto, startBroker, startPeer, until } from './online_support.mjs';
+import { freePort, haveMosquitto, mqttForNode, online as module, startBroker, startPeer, until } from './online_support.mjs';
+
+const { readMatchCode } = await module('codes.js');
+const { fromHex, newKeyPair } = await module('crypto.js');
+const { makeJoin } = await module('trust.js');
 
 const skip = haveMosquitto() ? false : 'mosquitto is not installed';
 let broker, server, browser, peer;
@@ -69,6 +73,18 @@ describe('online play in the page', { skip }, () => {
     await page.getByText('Host a game').click();
     const waiting = await reaches(page, 'waiting');
     assert.equal(await page.locator('#online-match-code').textContent(), waiting.matchCode);
+    // Someone who has the match's topics but not its secret is not let in:
+    // neither with a join bound to a guessed secret nor with one for another host.
+    const { code } = readMatchCode(waiting.matchCode);
+    const guessed = { ...code, secret: code.secret.replace(/.$/, (c) => (c === 'A' ? 'B' : 'A')) };
+    const stranger = await newKeyPair();
+    const intruder = mqttForNode().connect(tcp(), { clientId: 'cx-stranger' });
+    const joins = [await makeJoin(guessed, fromHex(waiting.ownKey), stranger),
+                   await makeJoin(code, stranger.publicKey, stranger)];
+    for (const join of joins) await intruder.publishAsync(`cannonix/1/${code.matchId}/guest/join`, Buffer.from(join), { qos: 1 });
+    await intruder.endAsync();
+    await until(async () => (await online(page)).refused === joins.length);
+    assert.equal((await online(page)).state, 'waiting');
     const [state, hostKey, guestKey] = (await peer.ask(`join-match ${tcp()} ${waiting.matchCode} 20`)).split(' ');
     assert.equal(state, 'connected');
     assert.equal(hostKey, waiting.ownKey);

@@ -39,6 +39,9 @@ export async function open(menu, choice, code = '') {
   const line = element('p', { id: 'online-line', role: 'status' });
   const panel = element('div', { id: 'online' }, line);
   let handshake = null;
+  // Records on the match's topics that were not the match's (a stranger's join, say).
+  Object.defineProperty(shown, 'refused', { get: () => (handshake ? handshake.refused : 0), enumerable: true,
+                                            configurable: true });
   const back = element('button', { type: 'button' }, 'Back');
   back.addEventListener('click', () => {
     if (handshake) handshake.close();
