@@ -40,6 +40,8 @@ class Handshake {
   }
 
   heard(name, payload) {
+    // An empty retained message is a record cleared, not one to check.
+    if (payload.length === 0) return;
     this.queue = this.queue.then(() => this.take(name, payload)).catch((error) => this.fail(String(error)));
   }
 
