@@ -149,8 +149,7 @@ void join(const std::string& url, const std::string& text, int seconds) {
     for (const link_message& message : link->poll(deadline)) {
       if (message.topic == topic(code->match_id, role::host, hello_leaf) && !host_key) {
         host_key = check_hello(message.payload, *code);
-        if (host_key)
-          link->publish(topic(code->match_id, role::guest, join_leaf), make_join(*code, *host_key, keys));
+        if (host_key) link->publish(topic(code->match_id, role::guest, join_leaf), make_join(*code, *host_key, keys));
       } else if (message.topic == topic(code->match_id, role::host, welcome_leaf)) {
         early_welcomes.push_back(message.payload);
       }
@@ -208,7 +207,8 @@ int main() {
     } else if (command == "code-format") {
       std::string which = arg(), match_id = arg(), body = arg();
       std::cout << "ok "
-                << (which == "match" ? format_code(match_code{match_id, body}) : format_code(watch_code{match_id, body}))
+                << (which == "match" ? format_code(match_code{match_id, body})
+                                     : format_code(watch_code{match_id, body}))
                 << std::endl;
     } else if (command == "keys") {
       std::string seed = arg();
