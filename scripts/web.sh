@@ -16,7 +16,10 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-bash "$root/scripts/install-deps.sh" emscripten node-acorn npm python3 cmake make
+bash "$root/scripts/install-deps.sh" emscripten node-acorn python3 cmake make
+# The page's mqtt.js comes through npm (web/package-lock.json); a node that
+# brought its own npm needs no Debian one.
+command -v npm >/dev/null || bash "$root/scripts/install-deps.sh" npm
 
 # Debian's Emscripten finds acorn among Debian's Node modules.
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"

@@ -52,7 +52,8 @@ describe('codes', () => {
     const watch = codes.formatWatchCode({ matchId: '0123ABCD', fingerprint: '01ZZZZZZZZZZZZZZZZZZZZZZZ1' });
     const typed = [
       text.toLowerCase(), ` ${text.replaceAll('-', ' \t ')}\n`, body.replaceAll('0', 'o').replaceAll('1', 'l'),
-      body.replaceAll('1', 'I'), `--${text}--`, watch, '', body.slice(1), `${body}0`, `${body.slice(0, 10)}U${body.slice(11)}`,
+      body.replaceAll('1', 'I'), `--${text}--`, watch, '', body.slice(1), `${body}0`,
+      `${body.slice(0, 10)}U${body.slice(11)}`,
       `${body.slice(0, 3)}\u0131${body.slice(4)}`, `${body.slice(0, 3)}é${body.slice(4)}`, body.replace('Z', 'ſ'),
     ];
     for (let at = 0; at < body.length; ++at) {
@@ -115,7 +116,8 @@ describe('key records', () => {
     assert.equal(await trust.checkJoin(fromHex(join), codes.readMatchCode(other).code, page.publicKey), null);
     assert.equal(await trust.checkJoin(fromHex(join), code, fromHex(nativeKey)), null);
     const welcome = await trust.makeWelcome(code.matchId, page, fromHex(nativeKey));
-    assert.deepEqual(await peer.ok(`check-welcome ${code.matchId} ${hex(page.publicKey)} ${hex(welcome)}`), [nativeKey]);
+    assert.deepEqual(await peer.ok(`check-welcome ${code.matchId} ${hex(page.publicKey)} ${hex(welcome)}`),
+                     [nativeKey]);
     assert.equal(await peer.ask(`check-welcome ${code.matchId} ${nativeKey} ${hex(welcome)}`), 'refused');
 
     // The native peer hosts, the page is the guest.
@@ -230,7 +232,8 @@ describe('the broker address', () => {
       ['http://127.0.0.1:8000/', null, { url: 'ws://127.0.0.1:9001' }],
       ['http://localhost/?broker=ws://10.0.0.1:1234', null, { url: 'ws://10.0.0.1:1234' }],
       ['https://example.org/', { broker: 'wss://b.example.org/mqtt' }, { url: 'wss://b.example.org/mqtt' }],
-      ['https://example.org/?broker=wss://q.example.org', { broker: 'wss://b.example.org' }, { url: 'wss://q.example.org' }],
+      ['https://example.org/?broker=wss://q.example.org', { broker: 'wss://b.example.org' },
+       { url: 'wss://q.example.org' }],
       ['https://example.org/', null, 'names no broker'],
       ['https://example.org/', { broker: 7 }, 'names no broker'],
       ['https://example.org/?broker=ws://b.example.org:9001', null, 'https page can reach only a wss://'],
@@ -239,7 +242,7 @@ describe('the broker address', () => {
     ];
     for (const [page, setting, expected] of cases) {
       const chosen = chooseBroker(page, setting);
-      if (typeof expected === 'string') assert.match(chosen.problem, new RegExp(expected.replace(/[/.]/g, '\\$&')), page);
+      if (typeof expected === 'string') assert.ok(chosen.problem.includes(expected), `${page}: ${chosen.problem}`);
       else assert.deepEqual(chosen, expected, page);
     }
     assert.equal(brokerProblem('http:', 'ws://h:1'), null);

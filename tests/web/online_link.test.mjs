@@ -22,7 +22,8 @@ function standIn() {
       const client = new EventEmitter();
       Object.assign(client, { url, options: { ...options }, subscribed: [], published: [], reconnects: [] });
       client.subscribe = (filter, how) => client.subscribed.push([filter, how.qos]);
-      client.publish = (topic, payload, how) => client.published.push([topic, new Uint8Array(payload)[0], how.qos, how.retain]);
+      client.publish = (topic, payload, how) =>
+        client.published.push([topic, new Uint8Array(payload)[0], how.qos, how.retain]);
       client.reconnect = (stores) => client.reconnects.push({ will: client.options.will, stores });
       client.end = () => {};
       clients.push(client);
@@ -67,7 +68,8 @@ describe('the link, on a mock clock', () => {
         waited.push(pause);
       }
       // Each pause to the 50 ms; after the connection, 200 ms again (less the random part).
-      assert.deepEqual(waited, [...pauses, pauses[0], pauses[1]].map((ms) => Math.ceil(ms / 50) * 50), `random ${random}`);
+      const expected = [...pauses, pauses[0], pauses[1]].map((ms) => Math.ceil(ms / 50) * 50);
+      assert.deepEqual(waited, expected, `random ${random}`);
       assert.equal(link.connections, 1);
       link.close();
       randomness.mock.restore();
@@ -109,8 +111,9 @@ describe('the link, on a mock clock', () => {
     assert.equal((await reader.read(new Uint8Array(again.will.payload))).sequence, 2);
     client.emit('connect');
     assert.equal(link.connections, 2);
-    assert.deepEqual(client.subscribed.map(([filter]) => filter), ['cannonix/1/MATCH001/host/#', 'cannonix/1/MATCH001/host/#']);
-    assert.deepEqual(client.published.slice(1), [['kept', 2, 1, true], ['waits', 3, 1, false], ['waits too', 4, 1, false]]);
+    assert.deepEqual(client.subscribed.map(([filter]) => filter), Array(2).fill('cannonix/1/MATCH001/host/#'));
+    assert.deepEqual(client.published.slice(1),
+                     [['kept', 2, 1, true], ['waits', 3, 1, false], ['waits too', 4, 1, false]]);
     link.close();
   });
 });

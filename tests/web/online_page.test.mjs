@@ -7,7 +7,9 @@ import { after, before, describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
 import { launchBrowser, serveSite } from './support.mjs';
-import { freePort, haveMosquitto, mqttForNode, online as module, startBroker, startPeer, until } from './online_support.mjs';
+import {
+  freePort, haveMosquitto, mqttForNode, online as module, startBroker, startPeer, until,
+} from './online_support.mjs';
 
 const { readMatchCode } = await module('codes.js');
 const { fromHex, newKeyPair } = await module('crypto.js');
@@ -55,7 +57,8 @@ describe('online play in the page', { skip }, () => {
   test('the menu keeps its ways to play and offers online play beside them', async () => {
     const page = await openPage('');
     const buttons = await page.locator('#menu button').allTextContents();
-    assert.deepEqual(buttons, ['Two players', 'easy', 'fair', 'sharp', 'Demonstration', 'Host a game', 'Join a friend']);
+    assert.deepEqual(buttons,
+                     ['Two players', 'easy', 'fair', 'sharp', 'Demonstration', 'Host a game', 'Join a friend']);
     await page.getByText('Join a friend').click();
     await page.locator('#online-code').fill('12345-67890');
     await page.keyboard.press('Enter');
@@ -81,7 +84,8 @@ describe('online play in the page', { skip }, () => {
     const intruder = mqttForNode().connect(tcp(), { clientId: 'cx-stranger' });
     const joins = [await makeJoin(guessed, fromHex(waiting.ownKey), stranger),
                    await makeJoin(code, stranger.publicKey, stranger)];
-    for (const join of joins) await intruder.publishAsync(`cannonix/1/${code.matchId}/guest/join`, Buffer.from(join), { qos: 1 });
+    for (const join of joins)
+      await intruder.publishAsync(`cannonix/1/${code.matchId}/guest/join`, Buffer.from(join), { qos: 1 });
     await intruder.endAsync();
     await until(async () => (await online(page)).refused === joins.length);
     assert.equal((await online(page)).state, 'waiting');
@@ -101,7 +105,8 @@ describe('online play in the page', { skip }, () => {
     const code = (await peer.ask(`host-match ${tcp()} 20`)).replace('match code: ', '');
     assert.match(await peer.next(), /^watch code: /);
     // Typed by hand, with blanks and in small letters.
-    const page = await openPage(`?broker=${encodeURIComponent(ws())}&join=${encodeURIComponent(` ${code.toLowerCase()} `)}`);
+    const typed = encodeURIComponent(` ${code.toLowerCase()} `);
+    const page = await openPage(`?broker=${encodeURIComponent(ws())}&join=${typed}`);
     const [state, guestKey, hostKey] = (await peer.next()).split(' ');
     assert.equal(state, 'connected');
     const connected = await reaches(page, 'connected');

@@ -41,7 +41,8 @@ export async function cryptoProblem() {
   try {
     await globalThis.crypto.subtle.generateKey({ name: 'Ed25519' }, false, ['sign', 'verify']);
   } catch {
-    return 'This browser has no Ed25519 signatures, which online play needs: try a current Chromium, Firefox or Safari.';
+    return 'This browser has no Ed25519 signatures, which online play needs: ' +
+           'try a current Chromium, Firefox or Safari.';
   }
   return null;
 }

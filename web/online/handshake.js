@@ -145,7 +145,8 @@ export class GuestHandshake extends Handshake {
     clearTimeout(this.patienceTimer);
     this.patienceTimer = setTimeout(() => {
       if (!this.hostKey && this.state === 'waiting')
-        this.tell('waiting', 'No match with that code is waiting on this broker (has the host left?): still looking…');
+        this.tell('waiting',
+                  'No match with that code is waiting on this broker (has the host left?): still looking…');
     }, this.options.patience ?? 10000);
   }
 

@@ -95,7 +95,7 @@ export class Link {
     for (const filter of this.filters) this.client.subscribe(filter, { qos: 1 });
     const waiting = this.waiting;
     this.waiting = [];
-    for (const message of waiting) this.client.publish(message.topic, toBuffer(message.payload), { qos: 1, retain: message.retain });
+    for (const { topic, payload, retain } of waiting) this.client.publish(topic, toBuffer(payload), { qos: 1, retain });
     this.changed();
   }
 

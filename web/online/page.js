@@ -92,6 +92,7 @@ export async function open(menu, choice, code = '') {
     const codes = element('p', { id: 'online-codes' });
     panel.append(codes, element('p', {}, back));
     handshake = new HostHandshake(options);
+    say(handshake.state, handshake.line);
     await handshake.start();
     Object.assign(shown, { matchCode: handshake.matchCode, watchCode: handshake.watchCode,
                            ownKey: hex(handshake.keys.publicKey) });
@@ -100,8 +101,10 @@ export async function open(menu, choice, code = '') {
     return;
   }
 
-  const field = element('input', { id: 'online-code', size: '44', autocomplete: 'off', spellcheck: 'false', style: 'font: inherit',
-                                   'aria-label': 'Match code', placeholder: 'XXXXX-XXXXX-XXXXX-XXXXX-XXXXX-XXXXX-XXXXX' });
+  const field = element('input', {
+    id: 'online-code', size: '44', autocomplete: 'off', spellcheck: 'false', style: 'font: inherit',
+    'aria-label': 'Match code', placeholder: 'XXXXX-XXXXX-XXXXX-XXXXX-XXXXX-XXXXX-XXXXX',
+  });
   const go = element('button', { type: 'button' }, 'Join');
   const form = element('p', {}, field, ' ', go);
   panel.append(form, element('p', {}, back));
@@ -113,6 +116,7 @@ export async function open(menu, choice, code = '') {
     }
     form.hidden = true;
     handshake = new GuestHandshake(options);
+    say(handshake.state, handshake.line);
     handshake.start(read.code).then(() => {
       shown.ownKey = hex(handshake.keys.publicKey);
     });
