@@ -21,8 +21,6 @@ export class Link {
     this.waiting = [];
     this.connected = false;
     this.connections = 0; // times the broker has accepted this client
-    this.failures = 0; // attempts that failed since the last connection
-    this.lastError = '';
     this.retry = this.options.firstRetry;
     this.client = null;
     this.timer = null;
@@ -45,9 +43,8 @@ export class Link {
     });
     this.client.on('connect', () => this.opened());
     this.client.on('close', () => this.lost());
-    this.client.on('error', (error) => {
-      this.lastError = String((error && error.message) || error);
-    });
+    // A failed attempt also ends in 'close', where the next one is planned.
+    this.client.on('error', () => {});
     this.client.on('message', (topic, payload, packet) => {
       if (this.options.onMessage) this.options.onMessage(topic, new Uint8Array(payload), packet.retain);
     });
@@ -89,8 +86,6 @@ export class Link {
   opened() {
     this.connected = true;
     ++this.connections;
-    this.failures = 0;
-    this.lastError = '';
     this.retry = this.options.firstRetry;
     for (const filter of this.filters) this.client.subscribe(filter, { qos: 1 });
     const waiting = this.waiting;
@@ -102,10 +97,8 @@ export class Link {
   // The next attempt after a pause that doubles up to lastRetry, less a
   // random part so that many clients of one broker do not come back at once.
   lost() {
-    const wasConnected = this.connected;
     this.connected = false;
     if (this.closed || this.timer) return;
-    if (!wasConnected) ++this.failures;
     const pause = this.retry - Math.floor(Math.random() * (Math.floor(this.retry / 2) + 1));
     this.retry = Math.min(this.retry * 2, this.options.lastRetry);
     this.timer = setTimeout(() => this.again(), pause);
