@@ -13,7 +13,7 @@ import {
 
 const { readMatchCode } = await module('codes.js');
 const { fromHex, newKeyPair } = await module('crypto.js');
-const { makeJoin } = await module('trust.js');
+const { makeJoin, makeWelcome } = await module('trust.js');
 
 const skip = haveMosquitto() ? false : 'mosquitto is not installed';
 let broker, server, browser, peer;
@@ -101,9 +101,16 @@ describe('online play in the page', { skip }, () => {
     await page.close();
   });
 
-  test('a page given ?join=CODE is let in by the native host', async () => {
+  test('a page given ?join=CODE is let in by the native host, not put off by a forged welcome', async () => {
     const code = (await peer.ask(`host-match ${tcp()} 20`)).replace('match code: ', '');
     assert.match(await peer.next(), /^watch code: /);
+    // A stranger's welcome, kept on the broker, says the match has another guest.
+    const { matchId } = readMatchCode(code).code;
+    const stranger = await newKeyPair();
+    const forged = await makeWelcome(matchId, stranger, stranger.publicKey);
+    const intruder = mqttForNode().connect(tcp(), { clientId: 'cx-stranger' });
+    await intruder.publishAsync(`cannonix/1/${matchId}/host/welcome`, Buffer.from(forged), { qos: 1, retain: true });
+    await intruder.endAsync();
     // Typed by hand, with blanks and in small letters.
     const typed = encodeURIComponent(` ${code.toLowerCase()} `);
     const page = await openPage(`?broker=${encodeURIComponent(ws())}&join=${typed}`);
@@ -113,6 +120,7 @@ describe('online play in the page', { skip }, () => {
     assert.equal(connected.otherKey, hostKey);
     assert.equal(connected.ownKey, guestKey);
     assert.equal(await line(page), 'Connected to the host.');
+    assert.equal(connected.refused, 1);
     assert.deepEqual(page.problems, []);
     await page.close();
   });
