@@ -193,7 +193,8 @@ describe('envelopes', () => {
       ['malformed', good.subarray(0, good.length - 1)],
       ['malformed', new Uint8Array([...good, 0])],
       ['malformed', changed(3, 1)],
-      ['malformed', changed(1, 6)],
+      ['malformed', changed(1, 9)],
+      ['malformed', changed(1, 0)],
       ['malformed', changed(2, 3)],
       ['sender', await pageSeal(1, { sender: envelope.role.guest })],
       ['sender', await pageSeal(0, { what: envelope.kind.hello })],
@@ -207,6 +208,12 @@ describe('envelopes', () => {
       ['outOfOrder', await pageSeal(3)],
       ['accepted', await pageSeal(2)],
       ['replayed', await pageSeal(1, { payload: [9] })],
+      // The session's controls share one count of their own.
+      ['accepted', await pageSeal(1, { what: envelope.kind.ack, payload: [0, 0, 0, 3, 0, 0, 0, 1] })],
+      ['replayed', await pageSeal(1, { what: envelope.kind.ack, payload: [0, 0, 0, 3, 0, 0, 0, 1] })],
+      ['accepted', await pageSeal(2, { what: envelope.kind.resend, payload: [0, 0, 0, 1, 0, 0, 0, 0] })],
+      ['replayed', await pageSeal(2, { what: envelope.kind.leave, payload: [] })],
+      ['accepted', await pageSeal(5, { what: envelope.kind.leave, payload: [] })],
     ];
     const page = new envelope.EnvelopeReader(match);
     page.trust(envelope.role.host, host.publicKey);
@@ -220,8 +227,9 @@ describe('envelopes', () => {
       assert.equal(pageSays, reason, `page, ${reason} case`);
       assert.equal(said === 'accepted' ? said : nativeReason, reason, `native, ${reason} case`);
     }
-    assert.equal(page.counts.accepted, 2);
-    assert.equal(page.dropped(), cases.length - 2);
+    const accepted = cases.filter(([reason]) => reason === 'accepted').length;
+    assert.equal(page.counts.accepted, accepted);
+    assert.equal(page.dropped(), cases.length - accepted);
   });
 
 });

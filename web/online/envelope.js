@@ -17,7 +17,10 @@ export const signatureSize = 64;
 export const minMessage = headerSize + signatureSize;
 export const maxMessage = minMessage + maxPayload;
 
-export const kind = { hello: 1, join: 2, welcome: 3, data: 4, gone: 5 };
+// ack, resend and leave are the session's own, numbered 1, 2, 3 ... in one
+// count per sender apart from the data's, so that an old one said again is dropped.
+export const kind = { hello: 1, join: 2, welcome: 3, data: 4, gone: 5, ack: 6, resend: 7, leave: 8 };
+const lastKind = kind.leave;
 export const role = { host: 1, guest: 2 };
 
 function signedPart(body, matchId) {
@@ -50,7 +53,7 @@ export function unpack(message) {
   const fields = new DataView(message.buffer, message.byteOffset, message.byteLength);
   const length = fields.getUint16(8);
   if (length > maxPayload) return { problem: 'oversized' };
-  if (message.length !== minMessage + length || message[3] !== 0 || message[1] < 1 || message[1] > 5 ||
+  if (message.length !== minMessage + length || message[3] !== 0 || message[1] < 1 || message[1] > lastKind ||
       (message[2] !== role.host && message[2] !== role.guest))
     return { problem: 'malformed' };
   return {
@@ -73,9 +76,10 @@ export async function signedBy(message, matchId, publicKey) {
 // Why the reader dropped what it dropped, a count each.
 export const dropReasons = ['oversized', 'malformed', 'version', 'sender', 'signature', 'replayed', 'outOfOrder'];
 
-// Reads a match's data and gone messages from the roles whose keys it was
-// given. Data must come 1, 2, 3 ... from each sender; a gone must be newer
-// than the last from its sender. Messages are read one at a time, in the
+// Reads a match's data, gone, ack, resend and leave messages from the roles
+// whose keys it was given. Data must come 1, 2, 3 ... from each sender; a
+// gone must be newer than the last from its sender, and so must an ack,
+// resend or leave in their own count. Messages are read one at a time, in the
 // order they are given, even when their signatures take a while to check.
 export class EnvelopeReader {
   constructor(matchId) {
@@ -87,7 +91,7 @@ export class EnvelopeReader {
   }
 
   trust(sender, publicKey) {
-    Object.assign(this.senders[sender], { trusted: true, key: publicKey, nextData: 1, lastGone: 0 });
+    Object.assign(this.senders[sender], { trusted: true, key: publicKey, nextData: 1, lastGone: 0, lastControl: 0 });
   }
 
   dropped() {
@@ -111,15 +115,17 @@ export class EnvelopeReader {
     if (unpacked.problem) return this.drop(unpacked.problem);
     const { envelope } = unpacked;
     const from = this.senders[envelope.sender];
-    if (!from.trusted || (envelope.kind !== kind.data && envelope.kind !== kind.gone)) return this.drop('sender');
+    const handshake = envelope.kind === kind.hello || envelope.kind === kind.join || envelope.kind === kind.welcome;
+    if (!from.trusted || handshake) return this.drop('sender');
     if (!(await signedBy(message, this.matchId, from.key))) return this.drop('signature');
     if (envelope.kind === kind.data) {
       if (envelope.sequence < from.nextData) return this.drop('replayed');
       if (envelope.sequence > from.nextData) return this.drop('outOfOrder');
       ++from.nextData;
     } else {
-      if (envelope.sequence <= from.lastGone) return this.drop('replayed');
-      from.lastGone = envelope.sequence;
+      const count = envelope.kind === kind.gone ? 'lastGone' : 'lastControl';
+      if (envelope.sequence <= from[count]) return this.drop('replayed');
+      from[count] = envelope.sequence;
     }
     ++this.counts.accepted;
     return envelope;
