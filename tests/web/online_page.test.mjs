@@ -131,7 +131,7 @@ describe('online play in the page', { skip }, () => {
     assert.equal((await peer.ask(`join-match ${tcp()} ${matchCode} 20`)).split(' ')[0], 'connected');
     const second = await openPage(`?broker=${encodeURIComponent(ws())}&join=${matchCode}`);
     await reaches(second, 'failed');
-    assert.equal(await line(second), 'That match already has its second player.');
+    assert.equal(await line(second), 'Another player has joined this match.');
     await first.close();
     await second.close();
   });

@@ -79,25 +79,29 @@ export async function open(menu, choice, code = '') {
     panel.append(element('p', {}, back));
     return;
   }
+  const codes = element('p', { id: 'online-codes' });
   const options = {
     mqtt,
     url: broker.url,
     onChange: (h) => {
       say(h.state, h.line);
       if (h.otherKey) shown.otherKey = hex(h.otherKey);
+      // The codes are worth sending once the match is on the broker.
+      if (h.onBroker && !shown.matchCode) {
+        Object.assign(shown, { matchCode: h.matchCode, watchCode: h.watchCode });
+        codes.append('Match code for your friend: ', element('strong', { id: 'online-match-code' }, h.matchCode),
+                     element('br'), 'Watch code: ', element('span', { id: 'online-watch-code' }, h.watchCode));
+      }
     },
   };
+  delete shown.matchCode;
 
   if (choice === 'host') {
-    const codes = element('p', { id: 'online-codes' });
     panel.append(codes, element('p', {}, back));
     handshake = new HostHandshake(options);
     say(handshake.state, handshake.line);
     await handshake.start();
-    Object.assign(shown, { matchCode: handshake.matchCode, watchCode: handshake.watchCode,
-                           ownKey: hex(handshake.keys.publicKey) });
-    codes.append('Match code for your friend: ', element('strong', { id: 'online-match-code' }, handshake.matchCode),
-                 element('br'), 'Watch code: ', element('span', { id: 'online-watch-code' }, handshake.watchCode));
+    shown.ownKey = hex(handshake.keys.publicKey);
     return;
   }
 
