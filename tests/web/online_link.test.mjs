@@ -12,6 +12,7 @@ const { Link } = await online('link.js');
 const { newKeyPair } = await online('crypto.js');
 const { EnvelopeReader, role } = await online('envelope.js');
 const { makeGone } = await online('trust.js');
+const { GuestHandshake, HostHandshake } = await online('handshake.js');
 
 // mqtt.js as far as the link uses it, keeping what it was asked.
 function standIn() {
@@ -160,5 +161,75 @@ describe('the link, through mosquitto', { skip: haveMosquitto() ? false : 'mosqu
     assert.equal(player.connections, 3);
     player.close();
     watcher.close();
+  });
+});
+
+describe('the handshake, through mosquitto', { skip: haveMosquitto() ? false : 'mosquitto is not installed' }, () => {
+  let broker, mqtt, url, codes, trust;
+  before(async () => {
+    broker = await startBroker();
+    mqtt = mqttForNode();
+    url = `mqtt://127.0.0.1:${broker.port}`;
+    codes = await online('codes.js');
+    trust = await online('trust.js');
+  });
+  after(() => broker.stop());
+
+  const quick = { absentTimeout: 1500, joinAgain: 200, putBack: 50 };
+
+  test('a guest asks again until it is let in, and gives up on a match nobody hosts', async () => {
+    // A host of the test's own that lets the guest in only at its third join.
+    const code = codes.newMatchCode();
+    const host = await newKeyPair();
+    const raw = mqtt.connect(url, { clientId: 'cx-test-host' });
+    await raw.subscribeAsync(`cannonix/1/${code.matchId}/guest/join`, { qos: 1 });
+    let joins = 0;
+    raw.on('message', async (topic, payload) => {
+      if (++joins !== 3) return;
+      const guestKey = await trust.checkJoin(new Uint8Array(payload), code, host.publicKey);
+      const welcome = await trust.makeWelcome(code.matchId, host, guestKey);
+      raw.publish(`cannonix/1/${code.matchId}/host/welcome`, Buffer.from(welcome), { qos: 1, retain: true });
+    });
+    await raw.publishAsync(`cannonix/1/${code.matchId}/host/hello`, Buffer.from(await trust.makeHello(code, host)),
+                           { qos: 1, retain: true });
+    const guest = new GuestHandshake({ mqtt, url, timing: { ...quick, absentTimeout: 10000 } });
+    await guest.start(code);
+    await guest.done;
+    assert.equal(guest.state, 'connected');
+    assert.equal(joins, 3);
+    guest.close();
+    await raw.endAsync();
+
+    const alone = new GuestHandshake({ mqtt, url, timing: quick });
+    await alone.start(codes.newMatchCode());
+    await alone.done;
+    assert.deepEqual([alone.state, alone.line], ['failed', 'No match with this code is waiting on the broker.']);
+  });
+
+  test('a host puts back the hello a stranger overwrote, and its guest still gets in', async () => {
+    const host = new HostHandshake({ mqtt, url, timing: quick });
+    await host.start();
+    await until(() => host.onBroker);
+    const { matchId } = host.code;
+    const stranger = await newKeyPair();
+    const forged = await trust.makeHello({ matchId, secret: 'A'.repeat(26) }, stranger);
+    const raw = mqtt.connect(url, { clientId: 'cx-stranger' });
+    await raw.publishAsync(`cannonix/1/${matchId}/host/hello`, Buffer.from(forged), { qos: 1, retain: true });
+    await raw.endAsync();
+    await until(() => host.refused === 1);
+    const guest = new GuestHandshake({ mqtt, url, timing: quick });
+    await guest.start(codes.readMatchCode(host.matchCode).code);
+    await Promise.all([host.done, guest.done]);
+    assert.deepEqual([host.state, guest.state], ['connected', 'connected']);
+    assert.deepEqual([...guest.otherKey], [...host.keys.publicKey]);
+    // Given up, the host leaves no records on the broker.
+    await Promise.all([host.close(), guest.close()]);
+    const look = mqtt.connect(url, { clientId: 'cx-look', clean: true });
+    const kept = [];
+    look.on('message', (topic, payload) => kept.push([topic, payload.length]));
+    await look.subscribeAsync(`cannonix/1/${matchId}/host/#`, { qos: 1 });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    await look.endAsync();
+    assert.deepEqual(kept, []);
   });
 });

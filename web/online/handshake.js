@@ -70,7 +70,7 @@ class Handshake {
   }
 
   close() {
-    if (this.link) this.link.close();
+    return this.link ? this.link.close() : Promise.resolve();
   }
 }
 
@@ -116,7 +116,7 @@ export class HostHandshake extends Handshake {
       for (const leaf of ['hello', 'welcome'])
         this.link.publish(topic(this.code.matchId, role.host, leaf), new Uint8Array(0), true);
     }
-    super.close();
+    return super.close();
   }
 
   // Publishes one of its records again, no sooner than putBack after the last time.
@@ -233,6 +233,6 @@ export class GuestHandshake extends Handshake {
 
   close() {
     this.stopTimers();
-    super.close();
+    return super.close();
   }
 }

@@ -76,11 +76,12 @@ export class Link {
 
   // Ends the link as a player who leaves does: what was published goes out
   // first, and the broker keeps the will (which is for a link that is lost).
+  // Resolves once the client has ended.
   close() {
     this.closed = true;
     clearTimeout(this.timer);
-    if (this.client) this.client.end(false);
     this.connected = false;
+    return new Promise((resolve) => (this.client ? this.client.end(false, {}, () => resolve()) : resolve()));
   }
 
   opened() {
