@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "flow/host_view.h"
+#include "hosts/common/replay_session.h"
 #include "hosts/headless/headless.h"
 #include "hosts/headless/headless_options.h"
-#include "hosts/headless/headless_replay.h"
 #include "platform/journal.h"
 #ifdef CANNONIX_ONLINE_PLAY
 #include "hosts/online/online_entry.h"
@@ -26,16 +26,6 @@ constexpr int online_failure_code = 6;
 [[noreturn]] void usage(const std::string& problem) {
   std::fprintf(stderr, "cannonix-headless: %s\n%s", problem.c_str(), headless_usage_text().c_str());
   std::exit(usage_error_code);
-}
-
-// The computer's sides and level as a replay must have them again.
-bool apply_recorded_settings(const host_settings& settings) {
-  for (const auto& [name, value] : settings) {
-    if (value.empty()) continue;
-    if (name == "computer" && !view_choose_computer(value)) return false;
-    if (name == "level" && !view_choose_level(value)) return false;
-  }
-  return true;
 }
 
 #ifdef CANNONIX_ONLINE_PLAY
@@ -129,12 +119,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannonix-headless: %s\n", message.c_str());
       return replay_unusable_exit_code;
     }
-    if (!apply_recorded_settings(settings)) {
+    if (!apply_recorded_settings(settings, view_choose_computer, view_choose_level)) {
       std::fprintf(stderr, "cannonix-headless: %s: settings this program cannot take\n", line.replay_file.c_str());
       return replay_unusable_exit_code;
     }
   } else {
-    if (!line.record_file.empty() && !record_run_into(line.record_file, CANNONIX_VERSION, settings, message)) {
+    if (!line.record_file.empty() && !record_run_into(line.record_file, CANNONIX_VERSION, settings, "cannonix-headless", message)) {
       usage(message);
     }
     if (!shared.directory.empty() && chdir(shared.directory.c_str()) != 0) {
@@ -147,7 +137,7 @@ int main(int argc, char** argv) {
     // in the --record file, else beside the game's files.
     const std::string keep = line.record_file.empty() ? "cannonix-online.cxr" : line.record_file;
     if (!start_online(line, keep, settings)) return online_failure_code;
-    apply_recorded_settings(settings);
+    apply_recorded_settings(settings, view_choose_computer, view_choose_level);
 #else
     usage("this build has no online play");
 #endif

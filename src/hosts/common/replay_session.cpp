@@ -1,4 +1,4 @@
-#include "hosts/headless/headless_replay.h"
+#include "hosts/common/replay_session.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hosts/headless/headless.h"
+#include "hosts/common/script_player.h"
 #include "platform/journal.h"
 #include "platform/journal_format.h"
 
@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string record_path;
+std::string record_program;
 std::string scratch_folder;
 
 // From where the harness was started, whatever folder the program moves to.
@@ -31,7 +32,7 @@ std::string absolute(const std::string& path) {
 void write_recording() {
   std::string message;
   if (!write_replay_file(record_path, journal_recorded(), message))
-    std::fprintf(stderr, "cannonix-headless: %s\n", message.c_str());
+    std::fprintf(stderr, "%s: %s\n", record_program.c_str(), message.c_str());
 }
 
 void remove_scratch_folder() {
@@ -43,8 +44,9 @@ void remove_scratch_folder() {
 }  // namespace
 
 bool record_run_into(const std::string& path, const std::string& game_version, const host_settings& settings,
-                     std::string& message) {
+                     const std::string& program, std::string& message) {
   record_path = absolute(path);
+  record_program = program;
   // Made now, so that a run is not played for a file that cannot be kept.
   if (!write_replay_file(record_path, replay_journal{}, message)) return false;
   journal_start_recording(game_version, settings);
@@ -64,7 +66,7 @@ bool replay_run_from(const std::string& path, const std::string& folder, host_se
       return false;
     }
     scratch_folder = pattern;
-    headless_set_output_folder(fs::current_path(error).string());
+    script_set_output_folder(fs::current_path(error).string());
     std::atexit(remove_scratch_folder);
   } else if (!fs::is_directory(folder, error) || !fs::is_empty(folder, error)) {
     // Never over somebody's own files: the recording's are laid down there.
@@ -79,4 +81,21 @@ bool replay_run_from(const std::string& path, const std::string& folder, host_se
   settings = journal.header.settings;
   journal_start_replay(std::move(journal));
   return true;
+}
+
+bool apply_recorded_settings(const host_settings& settings, bool (*choose_computer)(const std::string&),
+                             bool (*choose_level)(const std::string&)) {
+  for (const auto& [name, value] : settings) {
+    if (value.empty()) continue;
+    if (name == "computer" && !choose_computer(value)) return false;
+    if (name == "level" && !choose_level(value)) return false;
+  }
+  return true;
+}
+
+bool journal_played_a_round() {
+  for (const journal_event& e : journal_recorded().events) {
+    if (e.kind == journal_kind::digest) return true;
+  }
+  return false;
 }
