@@ -42,6 +42,7 @@ game="$(cd "$(dirname "$game")" && pwd)/$(basename "$game")"
 work="$(mktemp -d)"
 # The window keeps its own settings under the configuration folder: not the user's.
 export XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/data"
 display=":$(( 300 + RANDOM % 500 ))"
 probes=""
 cleanup() {

@@ -29,7 +29,9 @@ std::string summary(const window_options& o) {
   const std::string seed = o.seed ? std::to_string(*o.seed) : "-";
   // The shared options have their own table below.
   return full + " " + std::to_string(o.scale) + " " + (o.directory.empty() ? "-" : o.directory) + " " + seed + " " +
-         (o.sound ? "sound" : "quiet") + " " + (o.mouse ? "mouse" : "keys") + (o.user_data ? " data" : "");
+         (o.sound ? "sound" : "quiet") + " " + (o.mouse ? "mouse" : "keys") + (o.user_data ? " data" : "") +
+         (o.record_file.empty() ? "" : " record=" + o.record_file) +
+         (o.replay_file.empty() ? "" : " replay=" + o.replay_file) + (o.keep_replays ? "" : " unkept");
 }
 
 const line_case line_cases[] = {
@@ -65,6 +67,11 @@ const line_case line_cases[] = {
     {{"--fullscreen", "--bogus"}, action::usage_error, "unknown option --bogus"},
     {{"--computer", "3"}, action::usage_error, "--computer needs 1, 2 or both"},
     {{"--level=hard"}, action::usage_error, "--level needs easy, fair or sharp"},
+    {{"--record", "set.cxr", "--no-replays"}, action::run, "- 0 - - sound mouse record=set.cxr unkept"},
+    {{"--replay=set.cxr", "--dir", "empty"}, action::run, "- 0 empty - sound mouse replay=set.cxr"},
+    {{"--record", "a.cxr", "--replay", "b.cxr"}, action::usage_error, "--record and --replay do not go together"},
+    {{"--replay="}, action::usage_error, "--replay needs a file"},
+    {{"--record"}, action::usage_error, "--record needs a value"},
 };
 
 // The shared rows, one option (and its value, or none) at a time, in every

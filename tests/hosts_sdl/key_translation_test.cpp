@@ -135,3 +135,34 @@ TEST(sdl_keys, modifiers_fill_the_held_key_bits_and_decide_whether_text_is_typed
 }
 
 }  // namespace
+
+namespace {
+
+TEST(replay_controls, come_from_their_keys_alone) {
+  struct control_case {
+    SDL_Keycode key;
+    Uint16 mod;
+    bool repeat;
+    replay_control expected;
+  };
+  const control_case cases[] = {
+      {SDLK_SPACE, KMOD_NONE, false, replay_control::pause},
+      {SDLK_SPACE, KMOD_NONE, true, replay_control::none},  // a held Space does not pause and resume in turn
+      {SDLK_n, KMOD_NONE, false, replay_control::step},
+      {SDLK_n, KMOD_LSHIFT, true, replay_control::step},  // held, it steps on turn by turn
+      {SDLK_f, KMOD_CAPS, false, replay_control::speed},
+      {SDLK_f, KMOD_NONE, true, replay_control::none},
+      {SDLK_ESCAPE, KMOD_NONE, false, replay_control::leave},
+      {SDLK_RETURN, KMOD_LALT, false, replay_control::none},  // the window's full screen
+      {SDLK_f, KMOD_LCTRL, false, replay_control::none},
+      {SDLK_RETURN, KMOD_NONE, false, replay_control::none},
+  };
+  for (const control_case& c : cases) {
+    SDL_Keysym key{};
+    key.sym = c.key;
+    key.mod = c.mod;
+    EXPECT_EQ(replay_control_of(key, c.repeat), c.expected) << SDL_GetKeyName(c.key) << " " << c.mod;
+  }
+}
+
+}  // namespace

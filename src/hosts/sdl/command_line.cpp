@@ -33,6 +33,15 @@ option_row full_screen_row(const char* name, const char* help, command_line& lin
                     }};
 }
 
+bool file_value(const std::string& value, std::string& file, std::string& problem) {
+  if (value.empty()) {
+    problem = "needs a file";
+    return false;
+  }
+  file = value;
+  return true;
+}
+
 // The window's rows around the shared ones, storing into `line`.
 std::vector<option_row> window_rows(command_line& line) {
   window_options& options = line.options;
@@ -56,18 +65,20 @@ std::vector<option_row> window_rows(command_line& line) {
   };
   for (option_row& row : shared_option_rows(options)) rows.push_back(std::move(row));
   rows.push_back({"script", "FILE", "play the commands of FILE (cannonix-headless's script language)",
-                  [&options](const std::string& value, std::string& problem) {
-                    if (value.empty()) {
-                      problem = "needs a file";
-                      return false;
-                    }
-                    options.script = value;
-                    return true;
-                  }});
+                  [&options](const std::string& value, std::string& problem) { return file_value(value, options.script, problem); }});
   rows.push_back({"virtual-clock", nullptr, "with --script: the script's time passes at once, without sleeping",
                   [&options](const std::string&, std::string&) { return options.virtual_clock = true; }});
   rows.push_back(max_seconds_row(options.max_seconds));
   for (option_row& row : online_option_rows(options.online)) rows.push_back(std::move(row));
+  rows.push_back({"record", "FILE", "keep the run's replay in FILE, written when the program ends",
+                  [&options](const std::string& value, std::string& problem) { return file_value(value, options.record_file, problem); }});
+  rows.push_back({"replay", "FILE", "play FILE back (Space pauses, N steps a turn, F runs 4x faster, Esc leaves)",
+                  [&options](const std::string& value, std::string& problem) { return file_value(value, options.replay_file, problem); }});
+  rows.push_back({"no-replays", nullptr, "keep no replays of the last runs (in $XDG_DATA_HOME/cannonix/replays)",
+                  [&options](const std::string&, std::string&) {
+                    options.keep_replays = false;
+                    return true;
+                  }});
   return rows;
 }
 
@@ -94,6 +105,12 @@ command_line parse_command_line(const std::vector<std::string>& arguments) {
   if (const std::string problem = online_options_problem(line.options.online, line.options); !problem.empty()) {
     return usage_error(problem);
   }
+  if (!line.options.record_file.empty() && !line.options.replay_file.empty()) {
+    return usage_error("--record and --replay do not go together");
+  }
+  if ((!line.options.record_file.empty() || !line.options.replay_file.empty()) && line.options.online.any()) {
+    return usage_error("--record and --replay do not go with an online set");
+  }
   return line;
 }
 
@@ -101,8 +118,11 @@ std::string usage_text() {
   command_line line;
   return "usage: cannonix [OPTION]...\n"
          "The artillery duel in a window. Alt+Enter switches between the window and full screen.\n"
+         "The replays of the last 20 runs that played a round are kept in $XDG_DATA_HOME/cannonix/replays.\n"
          "\n" +
          options_help(window_rows(line));
 }
 
 std::string version_text_line() { return std::string("cannonix ") + CANNONIX_VERSION; }
+
+std::string game_version() { return CANNONIX_VERSION; }

@@ -16,6 +16,9 @@ struct window_options : shared_options {
   bool virtual_clock = false;       // --virtual-clock: the script's time passes at once, as in cannonix-headless
   double max_seconds = 1e300;       // --max-seconds S: the run ends (code 2) after S seconds
   online_options online;            // --host, --join, --watch, --broker: a set with a friend's machine
+  std::string record_file;          // --record FILE: the run's replay kept there
+  std::string replay_file;          // --replay FILE: played back instead of taking input
+  bool keep_replays = true;         // --no-replays: the last runs' replays are not kept
 };
 
 enum class command_line_action { run, help, version, usage_error };
@@ -36,3 +39,5 @@ std::string usage_text();
 
 // "cannonix 1.2"
 std::string version_text_line();
+// "1.2", as a replay names the game that recorded it
+std::string game_version();

@@ -22,6 +22,8 @@
 #include "hosts/common/frame_fit.h"
 #include "hosts/common/local_clock.h"
 #include "hosts/common/presenter.h"
+#include "hosts/common/replay_pace.h"
+#include "hosts/common/replay_session.h"
 #include "hosts/common/script_player.h"
 #include "hosts/common/speaker_wave.h"
 #include "hosts/common/window_canvas.h"
@@ -33,6 +35,7 @@
 #include "hosts/sdl/data_folder.h"
 #include "hosts/sdl/desktop_id.h"
 #include "hosts/sdl/gamepad.h"
+#include "hosts/sdl/kept_replays.h"
 #include "hosts/sdl/key_translation.h"
 #include "hosts/sdl/scale_fit.h"
 #include "hosts/sdl/window_script.h"
@@ -40,6 +43,8 @@
 #include "platform/cp437_utf8.h"
 #include "platform/devices.h"
 #include "platform/host.h"
+#include "platform/journal.h"
+#include "platform/journal_format.h"
 #include "platform/machine.h"
 #include "platform/pc_scan_codes.h"
 
@@ -77,6 +82,14 @@ struct window_host {
   double sound_until = 0;       // host time the last scheduled tone ends
   speaker_synth synth;
   speaker_timeline timeline;
+
+  double refresh = 1.0 / 60;  // the display's, in real seconds
+
+  // A replay (--replay): its pace, and what the title shows of it.
+  bool replaying = false;
+  replay_pace pace;
+  std::string shown_title;
+  std::string kept_folder;  // where this run's replay is kept at its end; "" when it is not
 };
 
 window_host sdl;
@@ -87,6 +100,31 @@ double now_seconds() {
 
 void sleep_seconds(double seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+// A replay on the real clock runs the program on the replay's own clock:
+// it stands still while paused and runs four times faster at 4x. (On a
+// script's virtual clock the waits take no time anyway.)
+bool paced() { return sdl.replaying && !window_script_virtual_clock(); }
+
+// The clock of the waits, the presenter and the script: the replay's, or real time.
+double wait_clock() {
+  const double real = now_seconds();
+  return paced() ? sdl.pace.now(real) : real;
+}
+
+// Real seconds until the wait clock reaches t.
+double real_seconds_until(double t) {
+  const double real = now_seconds();
+  return paced() ? sdl.pace.real_seconds_until(t, real) : t - real;
+}
+
+// A moment of real time (the sound device's, a pad's repeat) on the wait clock.
+double on_wait_clock(double real_due) {
+  if (!paced() || real_due >= nothing_due) return real_due;
+  if (sdl.pace.paused()) return nothing_due;  // a pause is held with real sleeps of its own
+  const double real = now_seconds();
+  return sdl.pace.now(real) + (real_due - real) * sdl.pace.speed();
 }
 
 // ---- picture ----
@@ -337,7 +375,14 @@ bool player_input(const SDL_Event& event) {
   }
 }
 
+void replay_key(const SDL_KeyboardEvent& event);
+
 void handle(const SDL_Event& event) {
+  // In a replay the viewer's keys steer the replay; the rest of the player's input is left out.
+  if (sdl.replaying && player_input(event)) {
+    if (event.type == SDL_KEYDOWN) replay_key(event.key);
+    return;
+  }
   if (window_script_playing() && player_input(event)) return;
   switch (event.type) {
     case SDL_QUIT: host_exit(0);
@@ -375,7 +420,7 @@ bool pump_events() {
     pointer_window_position(sdl.canvas.fit, x, y);
     warp_desktop_pointer(x, y);
   }
-  double now = now_seconds();
+  const double now = now_seconds();
   if (gamepad_count() > 0 || now >= sdl.next_pad_look) {
     gamepad_poll();
     sdl.next_pad_look = now + pad_look_interval;
@@ -386,23 +431,26 @@ bool pump_events() {
     if (count <= 0) break;
     for (int i = 0; i < count; ++i) handle(events[i]);
   }
-  now = now_seconds();
-  if (gamepad_repeat(now)) sdl.input_arrived = true;
+  const double after = now_seconds();
+  if (gamepad_repeat(after)) sdl.input_arrived = true;
   pointer_batch_ends(sdl.pointer);
-  close_audio_when_idle(now);
+  close_audio_when_idle(after);
   const bool arrived = sdl.input_arrived;
   sdl.input_arrived = false;
   return arrived;
 }
 
 // The window host's side of a wait.
+void follow_replay();
+
 class window_waits final : public wait_host {
  public:
-  double now() override { return now_seconds(); }
+  double now() override { return wait_clock(); }
   // A script's commands that came due run at every wake.
   bool pump() override {
     const bool arrived = pump_events();
-    window_script_tick(now_seconds());
+    window_script_tick(wait_clock());
+    if (sdl.replaying) follow_replay();
     return arrived;
   }
   // Sleeps on the event queue, so that input wakes it at once, to the
@@ -410,7 +458,7 @@ class window_waits final : public wait_host {
   // the program no pace (its delays are due a fixed time after the one
   // before).
   void sleep_until(double t, bool) override {
-    const double remaining = t - now_seconds();
+    const double remaining = real_seconds_until(t);
     if (remaining <= 0) return;
     if (t >= nothing_due) {
       SDL_WaitEvent(nullptr);
@@ -418,14 +466,87 @@ class window_waits final : public wait_host {
     }
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(remaining * 1000), 1e9)));
   }
-  double own_due(double now) override {
+  double own_due(double) override { return on_wait_clock(real_own_due()); }
+
+  // The sound device's close and a pad's next look, in real time.
+  static double real_own_due() {
     const double audio_due = sdl.audio != 0 ? sdl.sound_until + audio_idle_close : nothing_due;
-    return std::min(audio_due, gamepad_next_due(now));
+    return std::min(audio_due, gamepad_next_due(now_seconds()));
   }
 };
 
 window_waits waits_host;
 host_waits waits(picture, waits_host);
+
+// ---- a replay ----
+
+void show_replay_title() {
+  const std::string title = view_run_title() + " \xE2\x80\x94 " + sdl.pace.state_text();
+  if (title == sdl.shown_title || sdl.window == nullptr) return;
+  SDL_SetWindowTitle(sdl.window, title.c_str());
+  sdl.shown_title = title;
+}
+
+// At every wake: a step ends where the next turn begins.
+void follow_replay() {
+  sdl.pace.note_turn(view_waiting().player, now_seconds());
+  show_replay_title();
+}
+
+[[noreturn]] void close_and_exit(int code);
+
+void replay_key(const SDL_KeyboardEvent& event) {
+  const replay_control what = replay_control_of(event.keysym, event.repeat != 0);
+  if (what == replay_control::leave) close_and_exit(0);  // the viewer's choice: not a replay that failed
+  if (what == replay_control::none) {
+    if (translate_key_down(event.keysym, event.repeat != 0, keyboard_shift_state()).full_screen) toggle_full_screen();
+    return;
+  }
+  sdl.pace.control(what, now_seconds());
+  // A display refresh stays a refresh of real time at 4x.
+  picture.set_refresh_interval(sdl.refresh * (paced() ? sdl.pace.speed() : 1));
+  show_replay_title();
+}
+
+bool replay_paused() { return sdl.pace.paused(); }
+
+// While the viewer has paused, the program stands where it is: the window
+// still takes its events, repaints and lets its sound device go.
+void hold_while_paused() {
+  while (sdl.pace.paused()) {
+    waits.take_events();
+    if (!sdl.pace.paused()) return;
+    const double now = wait_clock();
+    if (picture.changed(now)) picture.present(now);
+    const double due = window_waits::real_own_due();
+    if (due >= nothing_due) {
+      SDL_WaitEvent(nullptr);
+    } else {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::clamp(std::ceil((due - now_seconds()) * 1000), 1.0, 1e9)));
+    }
+  }
+}
+
+// The program looks for input: the journal gives it. Once the recording's
+// input is used up the program waits for what no replay can give, and the
+// window waits for the viewer to leave.
+void replay_input_needed() {
+  hold_while_paused();
+  waits.offer_input();
+  if (window_script_playing()) {
+    script_input_needed();  // marks the moment for the script's checks; ends the run at the script's end
+    return;
+  }
+  if (!journal_replaying() || journal_inputs_left()) return;
+  const std::string unmet = journal_unmet();
+  if (!unmet.empty()) {
+    host_report_problem("replay: " + unmet);
+    host_exit(journal_divergence_exit_code);
+  }
+  sdl.pace.note_ended();
+  show_replay_title();
+  waits.for_input();
+}
 
 bool open_window() {
   const std::vector<desktop_area> usable = usable_desktop();
@@ -451,9 +572,11 @@ bool open_window() {
   canvas_resize(sdl.canvas, width, height);
   SDL_DisplayMode mode{};
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0 && mode.refresh_rate > 0) {
-    picture.set_refresh_interval(1.0 / mode.refresh_rate);
+    sdl.refresh = 1.0 / mode.refresh_rate;
+    picture.set_refresh_interval(sdl.refresh);
   }
   SDL_ShowCursor(SDL_DISABLE);  // the game draws its own pointer, when it shows one
+  if (sdl.replaying) show_replay_title();
   return true;
 }
 
@@ -461,16 +584,26 @@ bool open_window() {
 
 // ---- host.h ----
 
-double host_now() { return window_script_now(now_seconds()); }
+double host_now() { return window_script_now(wait_clock()); }
 
 void host_wait_until(double t) {
+  if (sdl.replaying) hold_while_paused();
   // On the script's virtual clock the wait takes no real time: what is due
   // on the way runs, and the picture goes up as at any wake.
   if (window_script_wait(t)) {
     waits.offer_input();
     return;
   }
-  waits.until(t);
+  if (!paced()) {
+    waits.until(t);
+    return;
+  }
+  // A pause during the wait ends it early; it goes on once the pause is over.
+  for (;;) {
+    waits.until(t, replay_paused);
+    if (!sdl.pace.paused()) return;
+    hold_while_paused();
+  }
 }
 
 void host_wait_for_other_copy(double seconds) {
@@ -482,6 +615,10 @@ void host_wait_for_other_copy(double seconds) {
 }
 
 void host_input_needed() {
+  if (sdl.replaying) {
+    replay_input_needed();
+    return;
+  }
   if (window_script_playing()) {
     waits.offer_input();
     script_input_needed();
@@ -491,6 +628,7 @@ void host_input_needed() {
 }
 
 void host_input_offered() {
+  if (sdl.replaying) hold_while_paused();
   waits.offer_input();
   if (window_script_playing()) script_input_offered();
 }
@@ -499,7 +637,7 @@ void host_mouse_reading() {
   waits.take_events();
   if (window_script_playing()) {
     script_mouse_reading();
-  } else {
+  } else if (!sdl.replaying) {
     pointer_reading(sdl.pointer);
   }
 }
@@ -507,8 +645,9 @@ void host_mouse_reading() {
 void host_flash() {
   // Shown at once, but only after the frame before has had a display
   // refresh of its own: a flash and the change back are each seen.
-  sleep_seconds(picture.last_present() + picture.refresh_interval() - now_seconds());
-  picture.present(now_seconds());
+  const double seconds = real_seconds_until(picture.last_present() + picture.refresh_interval());
+  sleep_seconds(std::min(seconds, sdl.refresh));  // never a paused replay's forever
+  picture.present(wait_clock());
 }
 
 void host_play_tone(double start, double frequency_hz, double ticks) {
@@ -521,14 +660,18 @@ void host_play_tone(double start, double frequency_hz, double ticks) {
     std::fprintf(stderr, "cannonix: no sound device (%s); the game plays silently\n", SDL_GetError());
     return;
   }
-  const double seconds = ticks / ticks_per_second;
-  sdl.sound_until = std::max(sdl.sound_until, start + seconds);
+  // The device plays in real time: a replay's tone at 4x starts and ends four times sooner.
+  const double real = now_seconds();
+  const double speed = paced() ? sdl.pace.speed() : 1;
+  const double real_start = paced() ? real + std::min(real_seconds_until(start), 1.0) : start;
+  const double seconds = ticks / ticks_per_second / speed;
+  sdl.sound_until = std::max(sdl.sound_until, real_start + seconds);
   SDL_LockAudioDevice(sdl.audio);
-  speaker_play(sdl.timeline, sdl.synth, now_seconds(), start, seconds, frequency_hz);
+  speaker_play(sdl.timeline, sdl.synth, real, real_start, seconds, frequency_hz);
   SDL_UnlockAudioDevice(sdl.audio);
 }
 
-double host_tone_lookahead() { return sdl.audio_available ? 0.02 : 0; }
+double host_tone_lookahead() { return sdl.audio_available ? 0.02 * (paced() ? sdl.pace.speed() : 1) : 0; }
 
 double host_start_seconds_since_midnight() { return sdl.start_clock.seconds_since_midnight; }
 
@@ -567,7 +710,14 @@ void host_report_problem(const std::string& line) {
 }
 
 void host_exit(int code) {
+  code = script_exit_code(code);  // a replay that ended before its recording did says so
   window_script_finish();
+  close_and_exit(code);
+}
+
+namespace {
+
+void close_and_exit(int code) {
   // The window is hidden first, so that it vanishes at once; the end of the
   // process then lets go of it and of the sound device, which is silenced
   // but not closed: closing waits for its buffers to play out. Nor is the
@@ -584,8 +734,6 @@ void host_exit(int code) {
   std::exit(code);
 }
 
-namespace {
-
 // Without a display SDL falls back to a window that nobody sees, and the
 // game would wait for keys that can never come; only asked for by name
 // (SDL_VIDEODRIVER) is such a window meant.
@@ -594,6 +742,55 @@ bool real_display() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   return driver != nullptr && asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
+}
+
+void start_replay() {
+  host_settings settings;
+  std::string message;
+  if (!replay_run_from(sdl.options.replay_file, sdl.options.directory, settings, message)) {
+    std::fprintf(stderr, "cannonix: %s\n", message.c_str());
+    std::exit(replay_unusable_exit_code);
+  }
+  if (!apply_recorded_settings(settings, view_choose_computer, view_choose_level)) {
+    std::fprintf(stderr, "cannonix: %s: settings this program cannot take\n", sdl.options.replay_file.c_str());
+    std::exit(replay_unusable_exit_code);
+  }
+  sdl.replaying = true;
+  sdl.pace = replay_pace(now_seconds());
+}
+
+// At the end of a run that played a round its journal joins the last ones
+// kept; a failure costs the player nothing but that replay.
+void keep_this_run() {
+  if (!journal_recording() || !journal_played_a_round()) return;
+  std::string problem = "no home folder is known";
+  if (sdl.kept_folder.empty() ||
+      !keep_replay(sdl.kept_folder, encode_replay(journal_recorded()), std::time(nullptr), problem)) {
+    std::fprintf(stderr, "cannonix: this run's replay is not kept: %s\n", problem.c_str());
+  }
+}
+
+// Every run is journaled, for --record FILE and for the last runs kept.
+void start_recording() {
+  const window_options& options = sdl.options;
+  // In an online set the computer plays this machine's side, once both agree.
+  if (!options.computer.empty() && !options.online.any()) view_choose_computer(options.computer);
+  if (!options.level.empty()) view_choose_level(options.level);
+  // An online set keeps its journal in its own way (online_entry.h).
+  if (options.online.any()) return;
+  const host_settings settings{{"computer", options.computer}, {"level", options.level}};
+  if (!options.record_file.empty()) {
+    std::string message;
+    if (!record_run_into(options.record_file, game_version(), settings, "cannonix", message)) {
+      std::fprintf(stderr, "cannonix: %s\n", message.c_str());
+      std::exit(2);
+    }
+  } else if (options.keep_replays) {
+    journal_start_recording(game_version(), settings);
+  }
+  if (!options.keep_replays) return;
+  sdl.kept_folder = kept_replays_folder(std::getenv("XDG_DATA_HOME"), home_folder());
+  std::atexit(keep_this_run);
 }
 
 // --help, --version and a line that cannot be read end the program here:
@@ -612,13 +809,22 @@ void take_command_line(int argc, char** argv) {
   sdl.options = line.options;
   // A virtual clock runs far ahead of the sound device: it stays closed.
   sdl.audio_available = sdl.options.sound && !sdl.options.virtual_clock;
-  // In an online set the computer plays this machine's side, once both agree.
-  if (!sdl.options.computer.empty() && !sdl.options.online.any()) view_choose_computer(sdl.options.computer);
-  if (!sdl.options.level.empty()) view_choose_level(sdl.options.level);
+  sdl.start_clock = read_local_clock();
+  if (sdl.options.clock) {
+    const auto& c = *sdl.options.clock;
+    sdl.start_clock = local_start_clock{c[3] * 3600.0 + c[4] * 60.0 + c[5], c[0], c[1], c[2]};
+  }
   // The script is read (and checked) before the folder changes, as cannonix-headless reads it.
   if (!sdl.options.script.empty()) {
-    window_script_start(sdl.options.script, sdl.options.virtual_clock, sdl.options.max_seconds, now_seconds);
+    window_script_start(sdl.options.script, sdl.options.virtual_clock, sdl.options.max_seconds, wait_clock);
   }
+  if (!sdl.options.replay_file.empty()) {
+    start_replay();  // in a folder of its own, with the recording's sides and level
+  } else {
+    start_recording();
+  }
+  sdl.settings_path = window_settings_path(std::getenv("XDG_CONFIG_HOME"), home_folder());
+  if (sdl.replaying) return;
   if (!sdl.options.directory.empty()) {
     if (chdir(sdl.options.directory.c_str()) != 0) {
       std::fprintf(stderr, "cannonix: cannot enter %s: %s\n", sdl.options.directory.c_str(), std::strerror(errno));
@@ -627,7 +833,6 @@ void take_command_line(int argc, char** argv) {
   } else if (sdl.options.user_data) {
     enter_user_data_folder();
   }
-  sdl.settings_path = window_settings_path(std::getenv("XDG_CONFIG_HOME"), home_folder());
 }
 
 #ifdef CANNONIX_ONLINE_PLAY
@@ -676,6 +881,9 @@ void enter_online_set() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The clock first: a replay's pace and a script's time start with the run.
+  sdl.counter_start = SDL_GetPerformanceCounter();
+  sdl.counter_rate = static_cast<double>(SDL_GetPerformanceFrequency());
   take_command_line(argc, argv);
   // The window's own pixels, updated rectangle by rectangle: a blinking
   // cursor or a moving pointer then costs little, with or without a
@@ -701,13 +909,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannonix: the display could not be opened (%s)\n", named.c_str());
     SDL_Quit();
     return 1;
-  }
-  sdl.counter_start = SDL_GetPerformanceCounter();
-  sdl.counter_rate = static_cast<double>(SDL_GetPerformanceFrequency());
-  sdl.start_clock = read_local_clock();
-  if (sdl.options.clock) {
-    const auto& c = *sdl.options.clock;
-    sdl.start_clock = local_start_clock{c[3] * 3600.0 + c[4] * 60.0 + c[5], c[0], c[1], c[2]};
   }
   if (!open_window()) {
     std::fprintf(stderr, "cannonix: %s\n", SDL_GetError());

@@ -72,3 +72,14 @@ key_translation translate_key_down(const SDL_Keysym& keysym, bool repeat, int sh
   const int character = keysym.sym >= 0 && keysym.sym < 128 ? static_cast<int>(keysym.sym) : -1;
   return translate_pc_key(pc_key_of(keysym), character, modifiers_of(keysym.mod), repeat, shift_state);
 }
+
+replay_control replay_control_of(const SDL_Keysym& key, bool repeat) {
+  if ((key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return replay_control::none;
+  switch (key.sym) {
+    case SDLK_n: return replay_control::step;
+    case SDLK_SPACE: return repeat ? replay_control::none : replay_control::pause;
+    case SDLK_f: return repeat ? replay_control::none : replay_control::speed;
+    case SDLK_ESCAPE: return repeat ? replay_control::none : replay_control::leave;
+    default: return replay_control::none;
+  }
+}

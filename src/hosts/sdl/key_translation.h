@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "hosts/common/pc_keyboard.h"
+#include "hosts/common/replay_pace.h"
 
 // A key going down (or repeating), with the shift byte as it stands.
 key_translation translate_key_down(const SDL_Keysym& key, bool repeat, int shift_state);
@@ -19,3 +20,7 @@ bool alt_held(Uint16 mod);
 
 // Whether a text event is typed: Alt and Ctrl combinations come as key presses.
 bool text_is_typed(Uint16 mod);
+
+// The viewer's controls during a replay: Space pauses, N steps to the next
+// turn (held, it repeats), F switches between 1x and 4x, Esc leaves.
+replay_control replay_control_of(const SDL_Keysym& key, bool repeat);

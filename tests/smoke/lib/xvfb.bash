@@ -1,13 +1,14 @@
 # A virtual X display for the window tests: start_xvfb [WIDTHxHEIGHT] sets
 # DISPLAY, stop_xvfb (from the test's trap) ends the server, and
 # wait_for_game_window PID finds the game's window. The server picks
-# a display number of its own, so that two tests never share one. It also points XDG_CONFIG_HOME into a scratch folder: the
-# window keeps its own settings there, and a test must not leave them in the
-# user's folder.
+# a display number of its own, so that two tests never share one. It also points XDG_CONFIG_HOME and XDG_DATA_HOME into a scratch folder: the
+# window keeps its own settings and its last runs' replays there, and a test
+# must not leave them in the user's folders.
 start_xvfb() {
   command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
   xvfb_scratch="$(mktemp -d)"
   export XDG_CONFIG_HOME="$xvfb_scratch/config"
+  export XDG_DATA_HOME="$xvfb_scratch/data"  # the replays of the last runs, kept by the window
   Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$xvfb_scratch/display" >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
