@@ -481,7 +481,8 @@ host_waits waits(picture, waits_host);
 // ---- a replay ----
 
 void show_replay_title() {
-  const std::string title = view_run_title() + " \xE2\x80\x94 " + sdl.pace.state_text();
+  // Plain ASCII: outside a UTF-8 locale SDL's X11 title would come out garbled.
+  const std::string title = view_run_title() + " - " + sdl.pace.state_text();
   if (title == sdl.shown_title || sdl.window == nullptr) return;
   SDL_SetWindowTitle(sdl.window, title.c_str());
   sdl.shown_title = title;
