@@ -5,7 +5,10 @@
 # names screen and a battle prompt, key press to changed pixels, processor
 # use of a flight (game and X server), each flight's length against its pace,
 # peak memory, and close to exit. Prints min / median / max over the repeats
-# and the game's median as a ratio to the floor's.
+# and the game's median as a ratio to the floor's; then the game recording
+# its journal (as every run does) against the game with none (--no-replays),
+# in the same run: key latency and the flight's processor time, and the
+# journal's bytes.
 #
 # Usage: bash bench/window_kit.sh [--repeats N] [--quick] [--game PATH] [--build DIR] [--keep DIR]
 #   --quick      one repeat, short idle spans, few keys, one flight (the CI smoke)
@@ -96,7 +99,12 @@ for run in $(seq "$repeats"); do
   dir="$work/game$run"; mkdir -p "$dir"
   printf 'EGA\r\nSOUND\r\n50\r\n' > "$dir/Cannonix.CFG"
   record "game.$run" "$probe" --plan game --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" \
-    --flights "$flights" --timeline "$work/timeline.$run" -- "$game" --seed 3
+    --flights "$flights" --timeline "$work/timeline.$run" -- "$game" --seed 3 --record "$work/journal.$run.cxr"
+  # The same without any journal (--no-replays, no --record): what recording costs.
+  dir="$work/unrecorded$run"; mkdir -p "$dir"
+  printf 'EGA\r\nSOUND\r\n50\r\n' > "$dir/Cannonix.CFG"
+  record "unrecorded.$run" "$probe" --plan game --dir "$dir" --xpid "$xvfb_pid" --idle "$idle" --keys "$keys" \
+    --flights "$flights" --timeline "$work/timeline_unrecorded.$run" -- "$game" --seed 3 --no-replays
 done
 
 python3 "$root/bench/window_kit_table.py" "$work" "$repeats"

@@ -23,11 +23,12 @@ def readings(path):
     return values
 
 
-def flights(run):
+def flights(run, name="game"):
     """Each flight of a run: speed, steps, length and pace (ms), CPU of the game and the X server."""
     marks, uses = [], []  # (time the probe fired, speed), processor use readings
+    timeline = "timeline" if name == "game" else f"timeline_{name}"
     try:
-        with open(f"{work}/timeline.{run}") as f:
+        with open(f"{work}/{timeline}.{run}") as f:
             for line in f:
                 part = line.split()
                 if part[0] == "flight":
@@ -36,7 +37,7 @@ def flights(run):
                     uses.append((float(part[1]), float(part[2]), float(part[3]),
                                  float(part[4]) if len(part) > 4 else 0.0, float(part[5]) if len(part) > 5 else 0.0))
         events = []
-        with open(f"{work}/probes.game.{run}") as f:
+        with open(f"{work}/probes.{name}.{run}") as f:
             for line in f:
                 m = re.search(r"([0-9]+\.[0-9]+):\s+cxbench(?:_\d+)?:(\w+)", line)
                 if m:
@@ -143,3 +144,37 @@ for speed in sorted({f["speed"] for f in flown}, key=lambda s: (s != 50, s)):
     others = "/".join(f"{f['flown']:.0f}" for f in every if f not in at)
     note = f", {left_out} left out (flown at {others})" if left_out else ""
     print(f"{f'flight at speed {speed}, length - pace (ms)':44} {'-':>30} {text:>30} {'':>7}  steps {steps}{note}")
+
+
+# Recording against none, in the same run: the window always journals its
+# run (for the last runs kept); --no-replays runs without.
+unrecorded = [readings(f"{work}/unrecorded.{r}") for r in range(1, repeats + 1)]
+unrecorded_flown = [f for r in range(1, repeats + 1) for f in flights(r, "unrecorded")]
+print()
+print(f"{'recording the journal':44} {'off min / median / max':>30} {'on min / median / max':>30} {'ratio':>7}")
+
+
+def compare(label, off_values, on_values):
+    off_text, off_med = spread(off_values)
+    on_text, on_med = spread(on_values)
+    ratio = f"{on_med / off_med:.2f}x" if off_med and on_med is not None else "-"
+    print(f"{label:44} {off_text:>30} {on_text:>30} {ratio:>7}")
+
+
+compare("key -> first changed pixels (ms)", [r["key_pixels_ms"] for r in unrecorded if "key_pixels_ms" in r],
+        [r["key_pixels_ms"] for r in game if "key_pixels_ms" in r])
+compare("idle at a battle prompt, CPU %", [r["idle_prompt_cpu_pct"] for r in unrecorded if "idle_prompt_cpu_pct" in r],
+        [r["idle_prompt_cpu_pct"] for r in game if "idle_prompt_cpu_pct" in r])
+for speed in sorted({f["speed"] for f in flown + unrecorded_flown}):
+    compare(f"flight at speed {speed}, game CPU % of a core",
+            [f["game_cpu"] for f in unrecorded_flown if f["speed"] == speed and abs(f["flown"] - speed) < 1.5],
+            [f["game_cpu"] for f in flown if f["speed"] == speed and abs(f["flown"] - speed) < 1.5])
+sizes = []
+for r in range(1, repeats + 1):
+    try:
+        with open(f"{work}/journal.{r}.cxr", "rb") as f:
+            sizes.append(len(f.read()))
+    except FileNotFoundError:
+        pass
+text, _ = spread(sizes)
+print(f"{'journal of the run (bytes)':44} {'-':>30} {text:>30} {'':>7}")
