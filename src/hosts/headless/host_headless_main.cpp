@@ -124,7 +124,8 @@ int main(int argc, char** argv) {
       return replay_unusable_exit_code;
     }
   } else {
-    if (!line.record_file.empty() && !record_run_into(line.record_file, CANNONIX_VERSION, settings, "cannonix-headless", message)) {
+    if (!line.record_file.empty() &&
+        !record_run_into(line.record_file, CANNONIX_VERSION, settings, "cannonix-headless", message)) {
       usage(message);
     }
     if (!shared.directory.empty() && chdir(shared.directory.c_str()) != 0) {

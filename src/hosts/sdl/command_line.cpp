@@ -65,15 +65,21 @@ std::vector<option_row> window_rows(command_line& line) {
   };
   for (option_row& row : shared_option_rows(options)) rows.push_back(std::move(row));
   rows.push_back({"script", "FILE", "play the commands of FILE (cannonix-headless's script language)",
-                  [&options](const std::string& value, std::string& problem) { return file_value(value, options.script, problem); }});
+                  [&options](const std::string& value, std::string& problem) {
+                    return file_value(value, options.script, problem);
+                  }});
   rows.push_back({"virtual-clock", nullptr, "with --script: the script's time passes at once, without sleeping",
                   [&options](const std::string&, std::string&) { return options.virtual_clock = true; }});
   rows.push_back(max_seconds_row(options.max_seconds));
   for (option_row& row : online_option_rows(options.online)) rows.push_back(std::move(row));
   rows.push_back({"record", "FILE", "keep the run's replay in FILE, written when the program ends",
-                  [&options](const std::string& value, std::string& problem) { return file_value(value, options.record_file, problem); }});
+                  [&options](const std::string& value, std::string& problem) {
+                    return file_value(value, options.record_file, problem);
+                  }});
   rows.push_back({"replay", "FILE", "play FILE back (Space pauses, N steps a turn, F runs 4x faster, Esc leaves)",
-                  [&options](const std::string& value, std::string& problem) { return file_value(value, options.replay_file, problem); }});
+                  [&options](const std::string& value, std::string& problem) {
+                    return file_value(value, options.replay_file, problem);
+                  }});
   rows.push_back({"no-replays", nullptr, "keep no replays of the last runs (in $XDG_DATA_HOME/cannonix/replays)",
                   [&options](const std::string&, std::string&) {
                     options.keep_replays = false;

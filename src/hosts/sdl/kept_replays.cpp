@@ -106,8 +106,7 @@ bool is_kept_replay_name(const std::string& name) {
   return true;
 }
 
-bool keep_replay(const std::string& folder, const std::string& bytes, std::time_t utc, std::string& problem,
-                 int keep) {
+bool keep_replay(const std::string& folder, const std::string& bytes, std::time_t utc, std::string& problem, int keep) {
   if (!make_folder_path(folder, problem)) return false;
   std::string scratch, path;
   if (!write_scratch(folder, bytes, scratch, problem)) return false;
