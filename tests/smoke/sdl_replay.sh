@@ -170,11 +170,20 @@ xdotool key space
 title_is ", paused"
 sleep 1
 kill -0 "$game_pid" 2>/dev/null || fail "the paused replay ended"
-for _ in 1 2; do
-  xdotool key n
-  title_is ", to the next turn"
-  title_is ", paused" 40
-done
+step() {  # N, once more when a loaded machine lost the key press
+  local name
+  for _ in 1 2 3; do
+    xdotool key n
+    for _ in $(seq 30); do
+      name="$(xdotool getwindowname "$window" 2>/dev/null)"
+      [ "$name" = "Cannonix - replay, to the next turn" ] && { title_is ", paused" 40; return 0; }
+      sleep 0.1
+    done
+  done
+  fail "N does not step: the title is \"$name\""
+}
+step
+step
 xdotool key space
 title_is ""
 ends_as_headless stepped
