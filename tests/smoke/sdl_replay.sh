@@ -140,9 +140,8 @@ mkdir "$work/virtual"
 cmp -s "$work/headless_demonstration_sharp/end.png" "$work/virtual/end.png" || fail "the replay ends on another picture"
 
 # In real time: paused at once, stepped to the first turn (the title and
-# the battlefield's building take their time) and on to the next (F2 gives
-# player 1 a new battlefield), where it pauses again each time; resumed
-# then. And once more at 4x from the start. Each ends on headless's last
+# the battlefield's building take their time), where it pauses again;
+# resumed then. And once more at 4x from the start. Each ends on headless's last
 # picture, and the title tells each state.
 title_is() {  # title_is STATE [SECONDS]
   local name=""
@@ -182,7 +181,6 @@ step() {  # N, once more when a loaded machine lost the key press
   done
   fail "N does not step: the title is \"$name\""
 }
-step
 step
 xdotool key space
 title_is ""

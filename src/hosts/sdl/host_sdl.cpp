@@ -488,9 +488,17 @@ void show_replay_title() {
   sdl.shown_title = title;
 }
 
-// At every wake: a step ends where the next turn begins.
+// At every wake: a step ends where the next turn begins. The battle's
+// prompt and the computer's paced turn say whose turn it is; the moments
+// between them (a beep, a flight) say nothing, and any other wait (a round's
+// end) is outside the turns, so that the same player's next turn is new.
 void follow_replay() {
-  sdl.pace.note_turn(view_waiting().player, now_seconds());
+  const game_wait_now now = view_waiting();
+  if (now.what == game_wait::battle_key || (now.what == game_wait::nothing && now.player != 0)) {
+    sdl.pace.note_turn(now.player, now_seconds());
+  } else if (now.what != game_wait::nothing) {
+    sdl.pace.note_turn(0, now_seconds());
+  }
   show_replay_title();
 }
 
