@@ -138,6 +138,9 @@ mkdir "$work/virtual"
 (cd "$work/virtual" && "$game" --virtual-clock --script "$work/demonstration_sharp.txt" \
    --replay "$replays/demonstration_sharp.cxr") || fail "the window's replay on the virtual clock ended with $?"
 cmp -s "$work/headless_demonstration_sharp/end.png" "$work/virtual/end.png" || fail "the replay ends on another picture"
+# The page's own recording (a set played by keys in the browser): every digest met.
+(cd "$work/virtual" && "$game" --virtual-clock --script /dev/null --replay "$replays/page_keys.cxr") ||
+  fail "the window's replay of the page's recording ended with $?"
 
 # In real time: paused at once, stepped to the first turn (the title and
 # the battlefield's building take their time), where it pauses again;
