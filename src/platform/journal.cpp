@@ -80,6 +80,8 @@ struct live_run {
   double base = 0;
   double since = 0;
   std::set<std::string> shared_files;
+  // The other machine is gone: this one drives on its own, noting as a recording does.
+  bool alone = false;
 };
 
 live_run set_run;
@@ -134,7 +136,7 @@ bool recording() { return run.mode == journal_mode::recording; }
 bool replaying() { return run.mode == journal_mode::replaying; }
 bool living() { return run.mode == journal_mode::live; }
 // In a live set outside a local stretch, where the machines take turns.
-bool shared_now() { return living() && !run.local; }
+bool shared_now() { return living() && !run.local && !set_run.alone; }
 bool driving() { return shared_now() && set_run.driver == set_run.side; }
 bool following() { return shared_now() && set_run.driver != set_run.side; }
 // What a live machine notes for itself: everything, as a recording does.
@@ -309,7 +311,7 @@ void share(const journal_event& e) {
 
 // Waits until `side`'s input is final through `slot`.
 void wait_through(int side, std::uint64_t slot) {
-  while (living() && set_run.streams[side].through < slot && set_run.link.wait != nullptr) set_run.link.wait();
+  while (living() && !set_run.alone && set_run.streams[side].through < slot && set_run.link.wait != nullptr) set_run.link.wait();
 }
 
 // The driver's inputs due by `slot` go in; this machine's journal has them
@@ -317,7 +319,8 @@ void wait_through(int side, std::uint64_t slot) {
 void follow_inputs_of(int d, std::uint64_t slot, std::uint64_t own_slot) {
   wait_through(d, slot);
   auto& inputs = set_run.streams[d].inputs;
-  while (living() && !inputs.empty() && inputs.front().slot <= slot) {
+  // Once alone, what the other sent past its last progress was never final.
+  while (living() && !set_run.alone && !inputs.empty() && inputs.front().slot <= slot) {
     journal_event e = std::move(inputs.front());
     inputs.pop_front();
     apply(e);
@@ -331,8 +334,8 @@ void follow_inputs(std::uint64_t slot, std::uint64_t own_slot) { follow_inputs_o
 // The driver's next reading or shared file, which must be of `kind`.
 const journal_event* next_from_driver(journal_kind kind) {
   auto& others = set_run.streams[set_run.driver].others;
-  while (living() && others.empty() && set_run.link.wait != nullptr) set_run.link.wait();
-  if (!living() || others.empty()) return nullptr;
+  while (living() && !set_run.alone && others.empty() && set_run.link.wait != nullptr) set_run.link.wait();
+  if (!living() || set_run.alone || others.empty()) return nullptr;
   static journal_event taken;
   taken = std::move(others.front());
   others.pop_front();
@@ -447,6 +450,19 @@ bool journal_live() { return living(); }
 
 bool journal_live_driving() { return driving(); }
 
+void journal_live_alone() {
+  if (!living() || set_run.alone) return;
+  if (set_run.driver != set_run.side) {
+    // The set's clock goes on from where the other left it.
+    set_run.base = set_run.streams[set_run.driver].elapsed;
+    set_run.since = host_now();
+    set_run.driver = set_run.side;
+  }
+  set_run.alone = true;
+  set_run.out = live_batch{};
+  set_run.out_changed = false;
+}
+
 void journal_live_share_file(const std::string& game_name) { set_run.shared_files.insert(game_name); }
 
 bool journal_live_take(live_batch& batch) {
@@ -522,7 +538,7 @@ void journal_digest(int set, int round, std::uint64_t hash, std::uint64_t draws)
     e.b = round;
     e.number = hash;
     e.draws = draws;
-    if (living()) {
+    if (living() && !set_run.alone) {
       // Every machine sends its own, whoever drives, and each compares.
       set_run.own_digests.push_back(e);
       share(e);
@@ -557,6 +573,8 @@ void journal_local(bool on) {
 
 void journal_look_begins() {
   if (run.mode == journal_mode::off) return;
+  // Before the look: what the host puts in now is taken at it, as a key typed during a delay.
+  if (living() && set_run.alone && set_run.link.alone_look != nullptr) set_run.link.alone_look();
   ++run.looks;
   run.in_look = true;
   if (replaying()) apply_inputs(2 * run.looks);
@@ -612,9 +630,11 @@ bool journal_takes_shift(int value) { return takes_value(journal_kind::shift, va
 double journal_clock(double live) {
   if (following()) {
     const journal_event* taken = next_from_driver(journal_kind::clock);
-    if (taken == nullptr) return live;
-    note_taken(*taken);
-    return double_of(taken->number);
+    if (taken != nullptr) {
+      note_taken(*taken);
+      return double_of(taken->number);
+    }
+    if (!set_run.alone) return live;
   }
   if (noting()) {
     journal_event& e = note(journal_kind::clock);
@@ -631,9 +651,11 @@ namespace {
 std::string text_reading(journal_kind kind, const std::string& live) {
   if (following()) {
     const journal_event* taken = next_from_driver(kind);
-    if (taken == nullptr) return live;
-    note_taken(*taken);
-    return taken->text;
+    if (taken != nullptr) {
+      note_taken(*taken);
+      return taken->text;
+    }
+    if (!set_run.alone) return live;
   }
   if (noting()) {
     journal_event& e = note(kind);
@@ -653,11 +675,13 @@ std::string journal_time(const std::string& live) { return text_reading(journal_
 std::uint64_t journal_seed(std::uint64_t live) {
   if (following()) {
     const journal_event* taken = next_from_driver(journal_kind::seed);
-    if (taken == nullptr) return live;
-    note_taken(*taken);
-    if (!run.seeded) run.journal.header.seed = taken->number;
-    run.seeded = true;
-    return taken->number;
+    if (taken != nullptr) {
+      note_taken(*taken);
+      if (!run.seeded) run.journal.header.seed = taken->number;
+      run.seeded = true;
+      return taken->number;
+    }
+    if (!set_run.alone) return live;
   }
   if (noting()) {
     journal_event& e = note(journal_kind::seed);
@@ -682,15 +706,19 @@ void journal_start_date(int& year, int& month, int& day) {
   day = run.journal.header.day;
 }
 
-double journal_elapsed(double now) { return driving() ? set_run.base + (now - set_run.since) : now; }
+double journal_elapsed(double now) {
+  return driving() || (living() && set_run.alone) ? set_run.base + (now - set_run.since) : now;
+}
 
 void journal_file_seen(const std::string& game_name) {
   if (run.mode == journal_mode::off || !run.seen.insert(game_name).second) return;
   const bool shared_file = shared_now() && set_run.shared_files.count(game_name) != 0;
-  if (shared_file && following()) {
-    // The driver's file, put here where the program looks for it.
-    const journal_event* taken = next_from_driver(journal_kind::file_seen);
-    if (taken == nullptr) return;
+  // The driver's file, put here where the program looks for it.
+  const bool followed = shared_file && following();
+  const journal_event* taken = followed ? next_from_driver(journal_kind::file_seen) : nullptr;
+  // Unless the other machine went and this one looks at its own.
+  if (followed && taken == nullptr && !set_run.alone) return;
+  if (taken != nullptr) {
     if (taken->text != game_name) {
       diverge("the program looks at the file " + game_name + " where " + side_name(set_run.driver) + " has " +
               described(*taken));
@@ -717,7 +745,7 @@ void journal_file_seen(const std::string& game_name) {
     e.disk_name = name_on_disk(game_name);
     e.a = look_at_file(e.disk_name, e.bytes);
     if ((e.a & file_regular) != 0) run.expected[e.disk_name] = e.bytes;
-    if (shared_file) {
+    if (shared_file && driving()) {
       share(e);
       tell_link(true);
     }

@@ -153,6 +153,8 @@ struct journal_live_link {
   // This machine follows and needs more from the driver: one wait for the
   // network (through the host's wait), after which the journal looks again.
   void (*wait)() = nullptr;
+  // Once this machine plays on alone: called before each look.
+  void (*alone_look)() = nullptr;
 };
 
 // This machine's header (its clock, date, mouse and seed, as a recording's).
@@ -163,6 +165,10 @@ journal_header journal_this_machine(const std::string& game_version,
 void journal_start_live(live_side side, const journal_header& header, const journal_live_link& link);
 bool journal_live();
 bool journal_live_driving();
+// The other machine is gone for good: this one drives from here on and
+// nothing more goes out or is waited for (what the other sent past its last
+// progress is dropped). Its journal goes on as a recording's.
+void journal_live_alone();
 // Files every machine takes from the driver (the host's settings), by the game's name.
 void journal_live_share_file(const std::string& game_name);
 // What to send since the last call; false when there is nothing new.

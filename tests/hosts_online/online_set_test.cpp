@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/game_state.h"
+#include "core/game_waits.h"
 #include "flow/host_view.h"
 #include "hosts/headless/headless.h"
 #include "hosts/online/match_session.h"
@@ -348,6 +350,136 @@ TEST_F(online_set_test, machines_that_disagree_both_stop_naming_the_round) {
   std::string message;
   EXPECT_TRUE(read_replay_file((host_folder / "kept.cxr").string(), kept, message)) << message;
   EXPECT_TRUE(read_replay_file((guest_folder / "set.cxr").string(), kept, message)) << message;
+}
+
+// The guest's machine, in a process of the test's own, stops (SIGSTOP) at
+// its player's first battle prompt of round 3, as a machine whose network
+// went away: it is heard from no more until the test lets it go on.
+class stopping_stream final : public online::peer_stream {
+ public:
+  explicit stopping_stream(std::unique_ptr<online::peer_stream> inner) : inner_(std::move(inner)) {}
+  online::match_role role() const override { return inner_->role(); }
+  void send(online::bytes payload) override { inner_->send(std::move(payload)); }
+  std::vector<online::peer_payload> receive(clock::time_point deadline) override {
+    if (!stopped_ && game.round_number == 3 && view_waiting().what == game_wait::battle_key &&
+        view_acting_player() == 2) {
+      stopped_ = true;
+      raise(SIGSTOP);
+    }
+    return inner_->receive(deadline);
+  }
+  online::peer_state other_state() const override { return inner_->other_state(); }
+  clock::time_point absent_since() const override { return inner_->absent_since(); }
+  void leave() override { inner_->leave(); }
+  std::string trouble() const override { return inner_->trouble(); }
+
+ private:
+  std::unique_ptr<online::peer_stream> inner_;
+  bool stopped_ = false;
+};
+
+// The guest's machine as cannonix-headless --join plays it, whole_set() its script.
+pid_t stopping_guest(const fs::path& folder, const std::string& url, const std::string& code) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  std::freopen((folder / "err").c_str(), "w", stderr);
+  fs::current_path(folder);
+  headless_reset();
+  headless_add_script(whole_set());
+  headless_set_state_writer(view_write_state);
+  headless_set_end_when_script_used_up(true);
+  online::match_options options;
+  options.broker_url = url;
+  std::string failure;
+  auto stream = online::join_match(options, code, [] { return false; }, failure);
+  online::set_start start;
+  start.game_version = CANNONIX_VERSION;
+  start.acting_player = view_acting_player;
+  start.player_name = view_player_name;
+  start.at_battle_prompt = [] { return view_waiting().what == game_wait::battle_key; };
+  start.shared_files = {std::string(view_product_name()) + ".CFG"};
+  online::set_settings settings;
+  if (stream == nullptr ||
+      !online::start_online_set(std::make_unique<stopping_stream>(std::move(stream)), start, settings, failure))
+    _exit(99);
+  run_program();
+}
+
+// The seconds of the host's "waiting for Bob N" lines, in order.
+std::vector<int> counts_shown(const std::string& errors) {
+  std::vector<int> counts;
+  const std::string line = "waiting for Bob ";
+  for (std::size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1))
+    counts.push_back(std::atoi(errors.c_str() + at + line.size()));
+  return counts;
+}
+
+// Waits (up to 30 s) until the host has shown `shown` counts.
+std::vector<int> wait_for_counts(const fs::path& host_folder, std::size_t shown) {
+  std::vector<int> counts;
+  for (int i = 0; i < 600 && counts.size() < shown; ++i) {
+    std::this_thread::sleep_for(50ms);
+    counts = counts_shown(read_file(host_folder / "err"));
+  }
+  return counts;
+}
+
+TEST_F(online_set_test, a_player_away_past_the_timeout_ends_the_set_as_esc_and_one_back_in_time_finishes_it) {
+  const std::vector<std::string> script = whole_set();
+  // Bob's first move of round 3 is the script's line 542.
+  const std::vector<std::string> before(script.begin(), script.begin() + 542);
+  const std::vector<std::string> after_esc = {"key n", "key n", "state state.txt"};
+  for (const bool back : {false, true}) {
+    SCOPED_TRACE(back ? "back in time" : "gone");
+    const fs::path base = folder(back ? "back" : "gone");
+    for (const char* name : {"alone", "host", "guest"}) fs::create_directories(base / name);
+    // At one keyboard: Esc where Bob would have moved.
+    std::vector<std::string> one_keyboard_script = before;
+    one_keyboard_script.push_back("key Esc");
+    one_keyboard_script.insert(one_keyboard_script.end(), after_esc.begin(), after_esc.end());
+    if (back) one_keyboard_script = script;
+    write_lines(base / "alone" / "script", one_keyboard_script);
+    machine one_keyboard(base / "alone", {"--seed", "3"});
+    ASSERT_EQ(one_keyboard.finish(), 0) << one_keyboard.errors();
+
+    // The host's machine plays on alone from Bob's move, with the Esc it puts in there.
+    std::vector<std::string> host_script = before;
+    host_script.insert(host_script.end(), after_esc.begin(), after_esc.end());
+    if (back) host_script = script;
+    write_lines(base / "host" / "script", host_script);
+    const std::string timeout = back ? "20" : "6";
+    machine host(base / "host", {"--seed", "3", "--host", "--broker", broker_url(), "--online-timeout", timeout});
+    const std::string code = host.line_after("match code: ");
+    ASSERT_FALSE(code.empty()) << host.errors();
+    const pid_t guest = stopping_guest(base / "guest", broker_url(), code);
+    ASSERT_GT(guest, 0);
+
+    // The count falls while Bob is away.
+    const std::vector<int> counts = wait_for_counts(base / "host", 2);
+    ASSERT_GE(counts.size(), 2u) << host.errors();
+    EXPECT_LT(counts[1], counts[0]);
+    EXPECT_LT(counts[0], std::stoi(timeout));
+    if (back) kill(guest, SIGCONT);
+    const int host_code = host.finish();
+    // A guest that came back ends with the set; one that did not is ended here.
+    int status = 0;
+    for (int i = 0; back && i < 600 && waitpid(guest, &status, WNOHANG) != guest; ++i)
+      std::this_thread::sleep_for(50ms);
+    kill(guest, SIGKILL);
+    waitpid(guest, nullptr, WNOHANG);
+
+    ASSERT_EQ(host_code, 0) << host.errors();
+    EXPECT_EQ(host.digests(), one_keyboard.digests());
+    EXPECT_TRUE(host.history() == one_keyboard.history()) << "the host's history differs";
+    EXPECT_TRUE(host.state() == one_keyboard.state()) << "the host's state differs";
+    if (back) {
+      EXPECT_EQ(host.errors().find("the set ends"), std::string::npos) << host.errors();
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file(base / "guest" / "err");
+      EXPECT_TRUE(read_file(base / "guest" / "Cannonix.Dat") == one_keyboard.history());
+    } else {
+      EXPECT_NE(host.errors().find("; the set ends here"), std::string::npos) << host.errors();
+    }
+  }
 }
 
 }  // namespace

@@ -137,6 +137,17 @@ std::vector<option_row> online_option_rows(online_options& options) {
                     options.broker = value;
                     return true;
                   }});
+  rows.push_back({"online-timeout", "S", "how long an online set waits for a player who is away (60)",
+                  [&options](const std::string& value, std::string& problem) {
+                    char* end = nullptr;
+                    const long seconds = std::strtol(value.c_str(), &end, 10);
+                    if (value.empty() || *end != '\0' || seconds < 1 || seconds > 3600) {
+                      problem = "needs whole seconds from 1 to 3600";
+                      return false;
+                    }
+                    options.timeout_seconds = static_cast<int>(seconds);
+                    return true;
+                  }});
   return rows;
 }
 

@@ -41,10 +41,11 @@ struct online_options {
   std::string join;    // --join CODE
   std::string watch;   // --watch CODE
   std::string broker;  // --broker URL; empty: CANNONIX_BROKER, else mqtt://127.0.0.1:1883
+  int timeout_seconds = 60;  // --online-timeout S: how long the set waits for a player who is away
   bool any() const { return host || !join.empty() || !watch.empty(); }
 };
 
-// --host, --join, --watch and --broker, for the window and the headless host.
+// --host, --join, --watch, --broker and --online-timeout, for the window and the headless host.
 std::vector<option_row> online_option_rows(online_options& options);
 // What is wrong with them together ("" when nothing): one way into a set at
 // most, --broker only with one, and a watcher plays no side.

@@ -58,6 +58,7 @@ bool start_online(const headless_command_line& line, const std::string& keep_fil
   start.shared_files = {std::string(view_product_name()) + ".CFG"};
   start.acting_player = view_acting_player;
   start.player_name = view_player_name;
+  start.at_battle_prompt = [] { return view_waiting().what == game_wait::battle_key; };
   start.status = show_status;
   start.keep_file = keep_file;
   std::string failure;

@@ -11,6 +11,7 @@ bool enter_online_set(const online_options& options, const set_start& start, con
                       bool screen, set_settings& settings, std::string& failure) {
   match_options match;
   match.broker_url = online_broker(options);
+  match.absent_timeout = std::chrono::seconds(options.timeout_seconds);
   const std::string broker = "through " + match.broker_url;
   std::unique_ptr<peer_stream> stream;
   if (options.host) {

@@ -8,6 +8,8 @@
 #include "platform/journal.h"
 #include "platform/journal_format.h"
 #include "platform/journal_wire.h"
+#include "platform/machine.h"
+#include "platform/pc_scan_codes.h"
 
 namespace online {
 
@@ -36,6 +38,9 @@ struct online_set {
   bool other_ended[2] = {false, false};
   std::string shown;  // the status line as last shown
   int mover = -1;     // whose move was last told: 1 this machine, 0 the other
+  // The other is gone: this machine plays on alone and ends the set as Esc does.
+  bool alone = false;
+  bool set_ended = false;
 };
 
 online_set set;
@@ -122,9 +127,28 @@ void tell_whose_move() {
   set.start.whose_move(mover == 1 ? "your move" : other_name() + "'s move");
 }
 
+// The other player is gone for good: this machine takes the set over, and
+// the set ends at the next battle prompt with the Esc its player could
+// have pressed there, so each machine keeps what an Esc-ended set leaves.
+void carry_on_alone(const std::string& line) {
+  show("");
+  if (set.start.whose_move) set.start.whose_move("");
+  // Not as a problem: the set goes on here, and a window must not stop for a box.
+  std::fprintf(stderr, "%s\n", line.c_str());
+  online_set_leave(line);
+  set.alone = true;
+  journal_live_alone();
+}
+
+void alone_look() {
+  if (set.set_ended || set.start.at_battle_prompt == nullptr || !set.start.at_battle_prompt()) return;
+  set.set_ended = keyboard_push(0x1B, pc_scan::escape);
+}
+
 int acting_player() { return set.start.acting_player != nullptr ? set.start.acting_player() : -1; }
 
 void outgoing(bool urgent) {
+  if (set.left) return;
   if (set.side != live_watcher) tell_whose_move();
   if (!urgent && clock::now() - set.last_send < batch_pause) return;
   send_pending();
@@ -145,16 +169,24 @@ void wait_for_driver() {
     return;
   }
   const int other = set.side == live_guest ? live_host : live_guest;
-  const bool ended = set.side == live_watcher ? set.other_ended[0] || set.other_ended[1] : set.other_ended[other];
-  if (ended) end_set("online: " + other_name() + " left the set", 0);
+  const bool watcher = set.side == live_watcher;
+  const bool ended = watcher ? set.other_ended[0] || set.other_ended[1] : set.other_ended[other];
+  // A watcher has nobody to play on for: its part ends with the set's.
+  const auto gone = [watcher](const std::string& line) {
+    if (watcher) end_set(line, 0);
+    carry_on_alone(line);
+  };
+  if (ended) return gone("online: " + other_name() + " left the set; the set ends here");
+  const peer_state state = set.stream->other_state();
+  if (state == peer_state::gone) return gone("online: " + other_name() + " is gone; the set ends here");
   if (!set.stream->trouble().empty()) end_set("online: " + set.stream->trouble(), 1);
-  switch (set.stream->other_state()) {
+  switch (state) {
     case peer_state::present: show(""); break;
-    case peer_state::gone: end_set("online: " + other_name() + " is gone; the set ends", 0);
+    case peer_state::gone: break;
     case peer_state::absent: {
       const double seconds = std::chrono::duration<double>(clock::now() - set.stream->absent_since()).count();
       if (seconds > set.start.absent_timeout_seconds)
-        end_set("online: " + other_name() + " did not come back; the set ends", 0);
+        return gone("online: " + other_name() + " did not come back; the set ends here");
       show("waiting for " + other_name() + " " +
            std::to_string(static_cast<int>(set.start.absent_timeout_seconds - seconds)));
       break;
@@ -243,6 +275,7 @@ bool start_online_set(std::unique_ptr<peer_stream> stream, const set_start& star
   link.acting_player = acting_player;
   link.outgoing = outgoing;
   link.wait = wait_for_driver;
+  link.alone_look = alone_look;
   journal_start_live(set.side, header, link);
   for (const std::string& name : start.shared_files) journal_live_share_file(name);
   journal_set_divergence_handler(diverged);

@@ -28,6 +28,8 @@ struct set_start {
   // From the game's view: whose move it is (view_acting_player) and a player's name.
   int (*acting_player)() = nullptr;
   std::string (*player_name)(int player) = nullptr;
+  // Whether the game waits at a battle prompt now (where Esc ends the set).
+  bool (*at_battle_prompt)() = nullptr;
   // A line for the player while the set waits for the other ("" once it no
   // longer does); the host shows it beside the picture, never in it.
   std::function<void(const std::string&)> status;

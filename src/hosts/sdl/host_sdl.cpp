@@ -867,6 +867,7 @@ void enter_online_set() {
   start.shared_files = {std::string(view_product_name()) + ".CFG"};
   start.acting_player = view_acting_player;
   start.player_name = view_player_name;
+  start.at_battle_prompt = [] { return view_waiting().what == game_wait::battle_key; };
   start.status = show_in_title;
   start.whose_move = show_in_title;
   start.idle = [] { waits.offer_input(); };
