@@ -4,6 +4,7 @@
 // refresh, and a wait sleeps once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -178,6 +179,38 @@ TEST_F(presenting, a_sink_that_lost_its_pixels_gets_all_of_them_again) {
   picture.repaint_all();
   waits.for_input();
   EXPECT_EQ(sink.screen, machine_picture(true));
+}
+
+// A host's line over the picture: in the sink's pixels on the bottom text
+// row alone, the glyphs of the text mode, in the text mode and a graphics
+// mode alike; the machine's own picture never has it, and it goes when
+// taken away.
+TEST_F(presenting, an_overlay_goes_over_the_bottom_row_in_the_sink_alone_and_goes_away) {
+  for (const int mode : {3, 9}) {
+    if (mode == 3) {
+      print_text("The machine's own text");
+    } else {
+      set_graphics_mode(mode);
+    }
+    waits.for_input();
+    const std::vector<std::uint32_t> machine = machine_picture(true);
+    const int width = frame_width(), height = frame_height();
+    picture.set_overlay("waiting for Bob 57");
+    waits.for_input();
+    EXPECT_EQ(machine_picture(true), machine) << mode;
+    ASSERT_EQ(sink.screen.size(), machine.size());
+    int first_row = height, ink = 0;
+    for (std::size_t i = 0; i < machine.size(); ++i) {
+      if (sink.screen[i] == machine[i]) continue;
+      first_row = std::min(first_row, static_cast<int>(i / width));
+      ink += sink.screen[i] == 0xFFFF55 ? 1 : 0;
+    }
+    EXPECT_EQ(first_row, height - (height >= 400 ? 16 : 14)) << mode;
+    EXPECT_GT(ink, 18 * 8) << mode;  // every glyph drawn
+    picture.set_overlay("");
+    waits.for_input();
+    EXPECT_EQ(sink.screen, machine) << mode;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,21 @@ namespace {
 
 pixel_rect pixel_rect_of(const frame_rect& r) { return pixel_rect{r.x, r.y, r.w, r.h}; }
 
+// The text mode's colours for it: yellow on blue, as the game's own boxes.
+constexpr std::uint32_t overlay_ink = 0xFFFF55;
+constexpr std::uint32_t overlay_paper = 0x0000AA;
+
+// Where a line of `length` characters goes: the bottom row of 25, centred,
+// a blank cell either side; the glyphs 8 wide and 16 or 14 high.
+pixel_rect overlay_area(int width, int height, std::size_t length, int& cell_height) {
+  cell_height = height >= 400 ? 16 : 14;
+  const int cells = std::min(static_cast<int>(length) + 2, width / 8);
+  const int w = cells * 8;
+  if (cells <= 2 || height < cell_height) return pixel_rect{};
+  return pixel_rect{(width - w) / 2, height - cell_height, w, cell_height};
+}
+
+
 }  // namespace
 
 // Renders what changed in the machine's picture since the last time. Both
@@ -53,9 +68,33 @@ bool presenter::pointer_changed(bool& shown, int& x, int& y) {
   return pointer_stale_ || shown != pointer_drawn_ || (shown && (x != pointer_x_ || y != pointer_y_));
 }
 
+void presenter::set_overlay(const std::string& line) {
+  if (line == overlay_) return;
+  overlay_ = line;
+  overlay_changed_ = true;
+}
+
+const std::vector<std::uint32_t>& presenter::with_overlay(const std::vector<std::uint32_t>& frame) {
+  int cell_height = 0;
+  const pixel_rect box = overlay_area(width_, height_, overlay_.size(), cell_height);
+  if (box.empty() || frame.size() != static_cast<std::size_t>(width_) * height_) return frame;
+  composed_ = frame;
+  const int cells = box.w / 8;
+  for (int c = 0; c < cells; ++c) {
+    const std::size_t at = static_cast<std::size_t>(c) - 1;
+    const unsigned char ch = c == 0 || c == cells - 1 || at >= overlay_.size() ? ' ' : overlay_[at];
+    for (int row = 0; row < cell_height; ++row) {
+      const std::uint8_t bits = cell_height == 16 ? font_8x16[ch][row] : font_8x14[ch][row];
+      std::uint32_t* line = composed_.data() + static_cast<std::size_t>(box.y + row) * width_ + box.x + c * 8;
+      for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80 >> x)) != 0 ? overlay_ink : overlay_paper;
+    }
+  }
+  return composed_;
+}
+
 bool presenter::changed(double now) {
   // Cheap on purpose: the frame is rendered only when it is presented.
-  if (repaint_all_ || shown_version_ != frame_version() || shown_phase_ != cursor_phase(now)) return true;
+  if (repaint_all_ || overlay_changed_ || shown_version_ != frame_version() || shown_phase_ != cursor_phase(now)) return true;
   bool shown = false;
   int x = 0, y = 0;
   return pointer_changed(shown, x, y);
@@ -65,13 +104,17 @@ void presenter::present(double now) {
   render_if_changed();
   const bool phase = cursor_phase(now);
   if (!phase) render_off_phase();
-  const std::vector<std::uint32_t>& frame = phase ? pixels_on_ : pixels_off_;
+  const std::vector<std::uint32_t>& machine_frame = phase ? pixels_on_ : pixels_off_;
+  const std::vector<std::uint32_t>& frame = overlay_.empty() ? machine_frame : with_overlay(machine_frame);
+  int cell_height = 0;
+  const pixel_rect overlay_now =
+      overlay_.empty() ? pixel_rect{} : overlay_area(width_, height_, overlay_.size(), cell_height);
   const bool whole = repaint_all_ || shown_.size() != frame.size();
   pixel_rect changed{0, 0, width_, height_};
   if (!whole) {
-    // Only what was rendered anew, and the cursor's cell when its phase
-    // turned, can differ from what the sink shows.
-    pixel_rect area = unshown_;
+    // Only what was rendered anew, the cursor's cell when its phase turned,
+    // and the overlay's place, can differ from what the sink shows.
+    pixel_rect area = rect_union(unshown_, rect_union(overlay_shown_, overlay_now));
     if (shown_phase_ != phase) area = rect_union(area, cursor_box_);
     changed = frame_change_within(shown_, frame, width_, height_, area);
     frame_copy(shown_, frame, width_, changed);
@@ -92,6 +135,8 @@ void presenter::present(double now) {
   shown_version_ = rendered_;
   shown_phase_ = phase;
   last_present_ = now;
+  overlay_shown_ = overlay_now;
+  overlay_changed_ = false;
 }
 
 void presenter::present_if_due(double now, double still_until) {

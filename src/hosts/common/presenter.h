@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "hosts/common/window_canvas.h"
@@ -57,10 +58,15 @@ class presenter {
   double next_due(double now);
   // Host time of the last present (-1 before the first).
   double last_present() const { return last_present_; }
+  // A line of the host's own over the picture ("" none), as the game's text
+  // would look: a box on the bottom text row, centred. Only the sink sees
+  // it: the machine's picture, and all that depends on it, stay as they are.
+  void set_overlay(const std::string& line);
 
  private:
   void render_if_changed();
   void render_off_phase();
+  const std::vector<std::uint32_t>& with_overlay(const std::vector<std::uint32_t>& frame);
   bool cursor_phase(double now) const;
   bool pointer_changed(bool& shown, int& x, int& y);
 
@@ -85,6 +91,11 @@ class presenter {
   bool pointer_stale_ = true;
   int pointer_x_ = -1, pointer_y_ = -1;
   double last_present_ = -1;
+
+  std::string overlay_;
+  bool overlay_changed_ = false;
+  pixel_rect overlay_shown_;  // where the overlay last went up
+  std::vector<std::uint32_t> composed_;
 };
 
 // The host's side of a wait.

@@ -859,6 +859,15 @@ void show_in_title(const std::string& line) {
   SDL_SetWindowTitle(sdl.window, title.c_str());
 }
 
+// On the picture too, over it and never in the machine's: the wait for the
+// other player, else whose move it is.
+std::string online_waiting, online_mover;
+void show_online_lines() {
+  const std::string& line = online_waiting.empty() ? online_mover : online_waiting;
+  show_in_title(line);
+  picture.set_overlay(line);
+}
+
 void enter_online_set() {
   online::set_start start;
   start.game_version = CANNONIX_VERSION;
@@ -868,8 +877,8 @@ void enter_online_set() {
   start.acting_player = view_acting_player;
   start.player_name = view_player_name;
   start.at_battle_prompt = [] { return view_waiting().what == game_wait::battle_key; };
-  start.status = show_in_title;
-  start.whose_move = show_in_title;
+  start.status = [](const std::string& line) { online_waiting = line, show_online_lines(); };
+  start.whose_move = [](const std::string& line) { online_mover = line, show_online_lines(); };
   start.idle = [] { waits.offer_input(); };
   start.keep_file = "cannonix-online.cxr";
   online::set_settings settings;
