@@ -311,7 +311,8 @@ void share(const journal_event& e) {
 
 // Waits until `side`'s input is final through `slot`.
 void wait_through(int side, std::uint64_t slot) {
-  while (living() && !set_run.alone && set_run.streams[side].through < slot && set_run.link.wait != nullptr) set_run.link.wait();
+  while (living() && !set_run.alone && set_run.streams[side].through < slot && set_run.link.wait != nullptr)
+    set_run.link.wait();
 }
 
 // The driver's inputs due by `slot` go in; this machine's journal has them

@@ -391,7 +391,8 @@ pid_t stopping_guest(const fs::path& folder, const std::string& url, const std::
   online::match_options options;
   options.broker_url = url;
   std::string failure;
-  auto stream = online::join_match(options, code, [] { return false; }, failure);
+  auto stream = online::join_match(
+      options, code, [] { return false; }, failure);
   online::set_start start;
   start.game_version = CANNONIX_VERSION;
   start.acting_player = view_acting_player;

@@ -23,7 +23,6 @@ pixel_rect overlay_area(int width, int height, std::size_t length, int& cell_hei
   return pixel_rect{(width - w) / 2, height - cell_height, w, cell_height};
 }
 
-
 }  // namespace
 
 // Renders what changed in the machine's picture since the last time. Both
@@ -94,7 +93,8 @@ const std::vector<std::uint32_t>& presenter::with_overlay(const std::vector<std:
 
 bool presenter::changed(double now) {
   // Cheap on purpose: the frame is rendered only when it is presented.
-  if (repaint_all_ || overlay_changed_ || shown_version_ != frame_version() || shown_phase_ != cursor_phase(now)) return true;
+  if (repaint_all_ || overlay_changed_ || shown_version_ != frame_version() || shown_phase_ != cursor_phase(now))
+    return true;
   bool shown = false;
   int x = 0, y = 0;
   return pointer_changed(shown, x, y);
