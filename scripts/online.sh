@@ -64,6 +64,7 @@ persistence_location $dir/
 autosave_interval 5
 max_packet_size 65536
 max_queued_messages 10000
+max_inflight_messages 0
 set_tcp_nodelay true
 log_dest file $dir/mosquitto.log
 log_type error

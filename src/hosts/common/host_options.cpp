@@ -155,6 +155,7 @@ std::string online_options_problem(const online_options& options, const shared_o
   const int ways = (options.host ? 1 : 0) + (options.join.empty() ? 0 : 1) + (options.watch.empty() ? 0 : 1);
   if (ways > 1) return "--host, --join and --watch do not go together";
   if (ways == 0 && !options.broker.empty()) return "--broker needs --host, --join or --watch";
+  if (ways == 0 && options.timeout_seconds != 60) return "--online-timeout needs --host, --join or --watch";
   if (!options.watch.empty() && !shared.computer.empty()) return "--watch plays no side: no --computer";
   return std::string();
 }

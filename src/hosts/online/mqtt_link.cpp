@@ -21,6 +21,9 @@ class mqtt_link final : public message_link {
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
     // A move is a small packet that must go at once, not wait for the one before's ack.
     mosquitto_int_option(client_, MOSQ_OPT_TCP_NODELAY, 1);
+    // A script's burst of keys is hundreds of messages: a window of 20
+    // unacknowledged ones would hold them to 20 a round trip on a slow link.
+    mosquitto_max_inflight_messages_set(client_, 0);
     mosquitto_connect_callback_set(client_, on_connect);
     mosquitto_disconnect_callback_set(client_, on_disconnect);
     mosquitto_message_callback_set(client_, on_message);
