@@ -7,6 +7,6 @@ of_begin
 of_play
 of_in_the_air
 nf_broker_restart 2
-of_waiting_cpu 2
+of_waiting_cpu 5
 of_release
 of_finish 90

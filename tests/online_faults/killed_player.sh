@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# The guest killed while its shot is in the air: the host, waiting for it
-# without spinning, is told it did not come back within the absent timeout
-# (5 s here) and ends the set.
+# The host killed while a shot is in the air: the guest, waiting for it
+# without spinning, is told within the absent timeout (5 s here) that the
+# other player was not heard from, and ends the set (code 1, the trouble's).
 set -euo pipefail
 source "$(dirname "$0")/online_faults.bash"
 of_begin
 of_play --online-timeout 5
 of_in_the_air
-nf_kill_player p2
+nf_kill_player p1
 killed=$SECONDS
 of_waiting_cpu 4
-of_ended "$OF_HOST" 10
+of_ended "$OF_GUEST" 10
 took=$((SECONDS - killed))
-echo "the host ended $took s after the guest was killed"
-[ "$OF_CODE" = 0 ] || nf_die "the host ended with $OF_CODE"
-grep -q "Bob did not come back; the set ends" "$NF_DIR/host.out" || nf_die "the host was not told: $(tail -n 3 "$NF_DIR/host.out")"
+echo "the guest ended $took s after the host was killed"
+[ "$OF_CODE" = 1 ] || nf_die "the guest ended with $OF_CODE"
+grep -q "The other player was not heard from for 5 s" "$NF_DIR/guest.out" ||
+  nf_die "the guest was not told: $(tail -n 3 "$NF_DIR/guest.out")"
 [ "$took" -le 8 ] || nf_die "told only after $took s"

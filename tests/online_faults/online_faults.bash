@@ -2,11 +2,12 @@
 # cannonix-headless --host in namespace p1 and --join in p2, through the
 # broker's namespace (../netfaults/net.sh), and the checks at its end.
 #
-# The guest's script holds its machine in the middle of round 1's first
-# shot: 0.3 s into the flight it writes its text cells into a FIFO, which
-# blocks until the test opens the other end (of_release). So a fault can be
-# put on the network while a shot is in the air, and the host, which
-# follows that flight, is measured while it waits.
+# The host's script holds its machine in the middle of round 1's first
+# shot (Bob's; the host drives from the shot on, Alice being next): 0.3 s
+# into the flight it writes its text cells into a FIFO, which blocks until
+# the test opens the other end (of_release). So a fault can be put on the
+# network while a shot is in the air, and the guest, which waits for that
+# flight, is measured while it waits.
 # Usage: source it from a test given the path of cannonix-headless as $1.
 
 of_headless="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -42,7 +43,7 @@ of_begin() {
   nf_broker_start
   of_write_set "$NF_DIR/set.txt"
   mkfifo "$NF_DIR/air"
-  of_write_set "$NF_DIR/guest.txt" "$NF_DIR/air"
+  of_write_set "$NF_DIR/host.txt" "$NF_DIR/air"
   mkdir -p "$NF_DIR/alone" "$NF_DIR/host" "$NF_DIR/guest"
   "$of_headless" --seed 3 --dir "$NF_DIR/alone" "$NF_DIR/set.txt" >/dev/null 2>&1 &&
     [ -s "$NF_DIR/alone/Cannonix.Dat" ] || nf_die "the set at one keyboard"
@@ -52,35 +53,36 @@ of_begin() {
 # in p2, both with OPTIONs; their pids in OF_HOST and OF_GUEST.
 of_play() {
   nf_spawn p1 "$NF_DIR/host.out" "$of_headless" --seed 3 --dir "$NF_DIR/host" --host --broker "$NF_BROKER_URL" \
-    "$@" "$NF_DIR/set.txt"
+    "$@" "$NF_DIR/host.txt"
   OF_HOST=$NF_PID
+  : >"$NF_DIR/host.out"
   local code
   code=$(nf_await_line "$NF_DIR/host.out" '^match code: ' 30) || nf_die "no match code: $(cat "$NF_DIR/host.out")"
   nf_spawn p2 "$NF_DIR/guest.out" "$of_headless" --dir "$NF_DIR/guest" --join "${code#match code: }" \
-    --broker "$NF_BROKER_URL" "$@" "$NF_DIR/guest.txt"
+    --broker "$NF_BROKER_URL" "$@" "$NF_DIR/set.txt"
   OF_GUEST=$NF_PID
 }
 
-# of_in_the_air: waits (at most 60 s) for the guest to be held in the flight.
+# of_in_the_air: waits (at most 60 s) for the host to be held in the flight.
 of_in_the_air() {
-  nf_await_line "$NF_DIR/guest.out" '^in the air$' 60 >/dev/null || nf_die "the guest never shot: $(tail -n 5 "$NF_DIR/guest.out")"
+  nf_await_line "$NF_DIR/host.out" '^in the air$' 60 >/dev/null || nf_die "no shot in the air: $(tail -n 5 "$NF_DIR/host.out")"
 }
 
-# of_release: the guest flies on.
+# of_release: the shot flies on.
 of_release() {
   cat "$NF_DIR/air" >"$NF_DIR/air.txt" &
   NF_PIDS+=($!)
 }
 
-# of_waiting_cpu SECONDS: the host's processor time over SECONDS of waiting
+# of_waiting_cpu SECONDS: the guest's processor time over SECONDS of waiting
 # must stay under 5 % of them (nothing spins).
 of_waiting_cpu() {
   local before after
-  before=$(nf_cpu_seconds "$OF_HOST")
+  before=$(nf_cpu_seconds "$OF_GUEST")
   nf_sleep "$1"
-  after=$(nf_cpu_seconds "$OF_HOST")
-  echo "the host waited $1 s using $(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.2f", b - a }') s of processor time"
-  awk -v a="$before" -v b="$after" -v s="$1" 'BEGIN { exit !(b - a < 0.05 * s) }' || nf_die "the waiting host spins"
+  after=$(nf_cpu_seconds "$OF_GUEST")
+  echo "the guest waited $1 s using $(awk -v a="$before" -v b="$after" 'BEGIN { printf "%.2f", b - a }') s of processor time"
+  awk -v a="$before" -v b="$after" -v s="$1" 'BEGIN { exit !(b - a < 0.05 * s) }' || nf_die "the waiting guest spins"
 }
 
 # of_ended PID SECONDS: a spawned machine that must end within SECONDS; its
