@@ -6,11 +6,13 @@
 # (processor time and peak memory, from /proc and /usr/bin/time).
 #
 # Usage: bash bench/online_load.sh [--pairs N] [--time-limit S] [--messages M]
-#                                  [--host-cmd TEMPLATE --guest-cmd TEMPLATE]
+#                                  [--headless PATH | --host-cmd TEMPLATE --guest-cmd TEMPLATE]
 #                                  [--out FILE] [--keep DIR] [--smoke]
 #   --pairs N        matches at once (default 200, 400 clients)
 #   --time-limit S   seconds for the whole run; a client still going then is ended (default 300)
 #   --messages M     messages each way for the stand-in pair (default 300)
+#   --headless PATH  the game's pair: PATH --host and PATH --join, each playing
+#                    the whole set of tests/hosts_online/whole_set.bash (seed 3)
 #   --host-cmd, --guest-cmd   the commands of a pair, run by bash -c, with
 #                    {broker} (mqtt://127.0.0.1:PORT), {address}, {port}, {pair} (1..N),
 #                    {dir} (an empty folder of the client's own) and, for the guest, {code}.
@@ -61,6 +63,7 @@ limit=300
 messages=300
 host_cmd=""
 guest_cmd=""
+headless=""
 out=""
 keep=""
 while [ $# -gt 0 ]; do
@@ -70,6 +73,7 @@ while [ $# -gt 0 ]; do
     --messages) messages="$2"; shift 2 ;;
     --host-cmd) host_cmd="$2"; shift 2 ;;
     --guest-cmd) guest_cmd="$2"; shift 2 ;;
+    --headless) headless="$2"; shift 2 ;;
     --out) out="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
     --smoke) pairs=2; messages=50; limit=60; shift ;;
@@ -82,6 +86,16 @@ done
 if { [ -n "$host_cmd" ] && [ -z "$guest_cmd" ]; } || { [ -z "$host_cmd" ] && [ -n "$guest_cmd" ]; }; then
   echo "online_load.sh: --host-cmd and --guest-cmd go together" >&2
   exit 2
+fi
+if [ -n "$headless" ]; then
+  [ -z "$host_cmd" ] || { echo "online_load.sh: --headless or --host-cmd, not both" >&2; exit 2; }
+  [ -x "$headless" ] || { echo "online_load.sh: no $headless" >&2; exit 2; }
+  headless="$(cd "$(dirname "$headless")" && pwd)/$(basename "$headless")"
+  source "$root/tests/hosts_online/whole_set.bash"
+  set_file="$(mktemp "${TMPDIR:-/tmp}/cxload-set.XXXXXX")"
+  write_whole_set "$set_file"
+  host_cmd="'$headless' --seed 3 --dir {dir} --broker {broker} --host '$set_file'"
+  guest_cmd="'$headless' --dir {dir} --broker {broker} --join {code} '$set_file'"
 fi
 [ -n "$host_cmd" ] || host_cmd="bash '$self' stand-in-host {address} {port} $messages {dir}"
 [ -n "$guest_cmd" ] || guest_cmd="bash '$self' stand-in-guest {address} {port} {code} $messages {dir}"
@@ -106,6 +120,7 @@ cleanup() {
     mkdir -p "$keep" && cp -r "$work"/. "$keep"/
   fi
   rm -rf "$work"
+  [ -n "${set_file:-}" ] && rm -f "$set_file"
   return "$status"
 }
 trap cleanup EXIT
