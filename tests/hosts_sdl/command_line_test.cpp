@@ -223,6 +223,16 @@ TEST(host_options, headless_has_its_own_rows_and_one_script) {
   EXPECT_EQ(parse_headless_command_line({"--max-seconds", "inf", "a"}).problem,
             "--max-seconds needs a number of seconds");
   EXPECT_EQ(parse_headless_command_line({"--scale", "2", "a"}).problem, "unknown option --scale");
+  // How long an online set waits for an absent player: whole seconds, with a way into a set.
+  EXPECT_EQ(parse_headless_command_line({"--join", "C", "--online-timeout", "5", "a"}).online.absent_timeout, 5);
+  EXPECT_EQ(parse_headless_command_line({"--host", "a"}).online.absent_timeout, 60);
+  for (const char* wrong : {"0", "-3", "2.5", "", "999999"}) {
+    EXPECT_EQ(parse_headless_command_line({"--host", "--online-timeout", wrong, "a"}).problem,
+              "--online-timeout needs a whole number of seconds, at least 1")
+        << wrong;
+  }
+  EXPECT_EQ(parse_headless_command_line({"--online-timeout", "5", "a"}).problem,
+            "--online-timeout needs --host, --join or --watch");
   const headless_command_line recorded = parse_headless_command_line({"--record=set.cxr", "a"});
   EXPECT_EQ(recorded.record_file, "set.cxr");
   EXPECT_EQ(parse_headless_command_line({"--replay", "set.cxr", "a"}).replay_file, "set.cxr");
