@@ -109,4 +109,5 @@ of_finish() {
     cmp -s "$NF_DIR/alone/Cannonix.Dat" "$NF_DIR/$side/Cannonix.Dat" || nf_die "the $side's history differs"
   done
   echo "both machines: the same 11 digests and the history of the set at one keyboard"
+  echo "host $(grep -ho '[0-9]* payloads, [0-9]* bytes sent' "$NF_DIR/host.out"); guest $(grep -ho '[0-9]* payloads, [0-9]* bytes sent' "$NF_DIR/guest.out")"
 }
