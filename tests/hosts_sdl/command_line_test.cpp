@@ -224,11 +224,11 @@ TEST(host_options, headless_has_its_own_rows_and_one_script) {
             "--max-seconds needs a number of seconds");
   EXPECT_EQ(parse_headless_command_line({"--scale", "2", "a"}).problem, "unknown option --scale");
   // How long an online set waits for an absent player: whole seconds, with a way into a set.
-  EXPECT_EQ(parse_headless_command_line({"--join", "C", "--online-timeout", "5", "a"}).online.absent_timeout, 5);
-  EXPECT_EQ(parse_headless_command_line({"--host", "a"}).online.absent_timeout, 60);
-  for (const char* wrong : {"0", "-3", "2.5", "", "999999"}) {
+  EXPECT_EQ(parse_headless_command_line({"--join", "C", "--online-timeout", "5", "a"}).online.timeout_seconds, 5);
+  EXPECT_EQ(parse_headless_command_line({"--host", "a"}).online.timeout_seconds, 60);
+  for (const char* wrong : {"0", "-3", "2.5", "", "3601"}) {
     EXPECT_EQ(parse_headless_command_line({"--host", "--online-timeout", wrong, "a"}).problem,
-              "--online-timeout needs a whole number of seconds, at least 1")
+              "--online-timeout needs whole seconds from 1 to 3600")
         << wrong;
   }
   EXPECT_EQ(parse_headless_command_line({"--online-timeout", "5", "a"}).problem,
