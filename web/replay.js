@@ -4,6 +4,9 @@
 // the history and settings kept in this browser are neither read nor
 // written. The program plays one run a page, so a replay chosen while a
 // game runs is handed to a fresh page (through this tab's session storage).
+// While a replay plays, its keys are the viewer's: Space pauses and goes on,
+// N runs to the next turn and pauses there, F switches between 1x and 4x,
+// Esc leaves for the start menu.
 'use strict';
 
 var cannonixReplay = (function() {
@@ -123,9 +126,34 @@ var cannonixReplay = (function() {
       text += state.code === 0 ? ': played to its end' : ': it no longer matches its recording';
     } else if (state.over) {
       text += ': the recording ends here';
+    } else if (state.pace && state.pace !== 'replay') {
+      text += ' \u2014 ' + state.pace.replace(/^replay, /, '');  // "paused", "4x, to the next turn" ...
     }
     shown.textContent = text;
   }
+
+  // The viewer's controls: 'pause', 'step', 'speed' and 'leave'.
+  function control(what) {
+    if (what === 'leave') {
+      location.href = './';  // the start menu, as "Leave replay"
+    } else if (window.Module && Module.cannonixReplay) {
+      Module.cannonixReplay.control(what);
+    }
+  }
+
+  // Before the game's own keys (this listener comes first): a replay's keys
+  // never reach its program.
+  var replayKeys = {Space: 'pause', KeyN: 'step', KeyF: 'speed', Escape: 'leave'};
+  window.addEventListener('keydown', function(e) {
+    var what = replayKeys[e.code];
+    if (!playing || !what || e.ctrlKey || e.altKey || e.metaKey || e.isComposing) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    if (!e.repeat || what === 'step') control(what);
+  }, true);
+
+  var replayHelp = '<span><kbd>Space</kbd> pause</span> \u00b7 <span><kbd>N</kbd> next turn</span> \u00b7 ' +
+                   '<span><kbd>F</kbd> 1x or 4x</span> \u00b7 <span><kbd>Esc</kbd> leave</span>';
 
   // Starts the program on the replay instead of live input.
   function play(replay, start) {
@@ -134,6 +162,7 @@ var cannonixReplay = (function() {
     Module.onReplayState = showState;
     // What belongs to the stored history and to recording makes no sense here.
     bar.classList.add('replaying');
+    document.getElementById('help').innerHTML = replayHelp;
     shown.hidden = false;
     var leave = document.createElement('a');
     leave.id = 'replay-leave';
@@ -188,6 +217,9 @@ var cannonixReplay = (function() {
   });
 
   return {
+    // Whether this page plays a replay, and the viewer's controls for it.
+    playing: function() { return playing !== null; },
+    control: control,
     // Whether the page plays a replay rather than a game.
     wanted: function() { return handedOver() || new URLSearchParams(location.search).has('replay'); },
     // Plays the replay handed over or named by ?replay=, through start().

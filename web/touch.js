@@ -3,7 +3,8 @@
 // landscape and under it in portrait. The keys go to the game as the
 // keyboard's do; names are typed with the device's own keyboard through a
 // text field whose input events (not its keydown, which soft keyboards
-// send as "Unidentified") become key presses.
+// send as "Unidentified") become key presses. During a replay the pad holds
+// the replay's keys instead.
 (function() {
   'use strict';
   var query = new URLSearchParams(location.search);
@@ -18,6 +19,8 @@
   function key(label, code, typed, held, name) {
     return {label: label, code: code, typed: typed ? typed.codePointAt(0) : 0, held: !!held, name: name || label};
   }
+  // A replay's key: one of the viewer's controls (replay.js).
+  function replayKey(label, control) { return {label: label, control: control, held: false, name: control}; }
   var keys = {
     up: key('\u2191', 'ArrowUp', '', true, 'up'),
     down: key('\u2193', 'ArrowDown', '', true, 'down'),
@@ -36,6 +39,10 @@
     no: key('N', 'KeyN', 'n', false, 'no'),
     pageUp: key('PgUp', 'PageUp', '', true, 'pgup'),
     pageDown: key('PgDn', 'PageDown', '', true, 'pgdn'),
+    pause: replayKey('Pause', 'pause'),
+    step: replayKey('Next turn', 'step'),
+    speed: replayKey('1x / 4x', 'speed'),
+    leave: replayKey('Leave', 'leave'),
   };
   // The keys each wait of the game needs, in rows.
   var layouts = {
@@ -46,6 +53,7 @@
     yes_no: [['yes', 'no'], ['enter']],
     text_field: [['type'], ['esc', 'enter']],
     scoresheet: [['up', 'pageUp'], ['down', 'pageDown'], ['f10', 'enter']],
+    replay: [['pause', 'step'], ['speed', 'leave']],
   };
 
   document.documentElement.classList.add('touch');
@@ -53,7 +61,13 @@
   pad.hidden = false;
   pad.addEventListener('contextmenu', function(e) { e.preventDefault(); });
 
+  function replaying() { return typeof cannonixReplay !== 'undefined' && cannonixReplay.playing(); }
+
   function send(k, repeat) {
+    if (k.control) {
+      if (replaying()) cannonixReplay.control(k.control);
+      return;
+    }
     if (window.Module && Module.cannonix) Module.cannonix.pressKey(k.code, k.typed, repeat);
   }
 
@@ -166,7 +180,7 @@
 
   var shown = null;
   function show(waiting) {
-    var what = layouts[waiting.what] ? waiting.what : 'nothing';
+    var what = replaying() ? 'replay' : layouts[waiting.what] ? waiting.what : 'nothing';
     if (what === shown) return;
     shown = what;
     letGo();

@@ -160,8 +160,8 @@ describe('replays on the page', () => {
     assert.deepEqual([state.over, state.ended, state.status], [true, false, ''], 'it ran out of input, matching');
     await expectPicture(page, replay.picture, 'where the recording stopped');
     assert.equal(await page.locator('#replay-state').textContent(), 'Replay of stopped.cxr: the recording ends here');
-    // Keys of the page's own go nowhere in a replay.
-    await page.keyboard.press('Escape');
+    // The game's keys go nowhere in a replay.
+    await page.keyboard.press('Enter');
     await expectPicture(page, replay.picture, 'after a key of the page');
     assert.deepEqual(await page.evaluate(() => window.storageUse), { opened: 0, locked: 0 });
     assert.deepEqual(page.problems, []);
@@ -185,6 +185,60 @@ describe('replays on the page', () => {
       assert.deepEqual(page.problems, [], name);
       await page.close();
     }
+    await context.close();
+  });
+
+  test('the viewer\'s keys: N runs to the next turn and pauses, Space pauses, F runs at 4x, Esc leaves', async () => {
+    const name = 'demonstration_easy_silent';
+    const context = await browser.newContext();
+    const open = async (pace) => {
+      const page = await openPage(context, `${server.url}?replay=replays/${name}.cxr&replay-speed=${pace}`);
+      await page.waitForFunction(() => window.Module && Module.cannonixReplay && Module.cannonixReplay.state().pace);
+      return page;
+    };
+    const shown = (page) => page.locator('#replay-state').textContent();
+    const picture = (page) => page.evaluate(() => Module.pictureCanvas.toDataURL());
+    const pausedAt = async (page) => {
+      await page.waitForFunction(() => document.getElementById('replay-state').textContent.endsWith('\u2014 paused'),
+                                 null, { timeout: 60000, polling: 20 });
+      const first = await picture(page);
+      await page.waitForTimeout(700);
+      assert.equal(await picture(page), first, 'a pause holds the picture');
+      assert.equal((await page.evaluate(() => Module.cannonixReplay.state())).over, false);
+      return first;
+    };
+
+    const page = await open(4);
+    assert.match(await page.locator('#help').textContent(), /Space pause.*N next turn.*F 1x or 4x.*Esc leave/);
+    await page.keyboard.press('n');
+    const turn = await pausedAt(page);
+    await page.keyboard.press('n');
+    assert.notEqual(await pausedAt(page), turn, 'the next turn');
+    await page.keyboard.press('Space');
+    assert.equal(await shown(page), `Replay of ${name}.cxr`);
+    await page.waitForTimeout(300);
+    await page.keyboard.press('Space');
+    await pausedAt(page);
+    await page.keyboard.press('Escape');
+    await page.waitForURL((url) => !url.search.includes('replay'));
+    await page.locator('#menu').waitFor({ state: 'visible' });
+    assert.deepEqual(page.problems, []);
+    await page.close();
+
+    // To its end at the page's pace and at 4x of it.
+    const timed = async (keys) => {
+      const page = await open(4);
+      for (const key of keys) await page.keyboard.press(key);
+      if (keys.length) assert.match(await shown(page), /\u2014 4x$/);
+      const start = Date.now();
+      await replayDone(page);
+      const took = Date.now() - start;
+      await page.close();
+      return took;
+    };
+    const plain = await timed([]);
+    const fast = await timed(['f']);
+    assert.ok(fast < plain * 0.6, `4x took ${fast} ms, 1x ${plain} ms`);
     await context.close();
   });
 

@@ -83,16 +83,6 @@ bool replay_run_from(const std::string& path, const std::string& folder, host_se
   return true;
 }
 
-bool apply_recorded_settings(const host_settings& settings, bool (*choose_computer)(const std::string&),
-                             bool (*choose_level)(const std::string&)) {
-  for (const auto& [name, value] : settings) {
-    if (value.empty()) continue;
-    if (name == "computer" && !choose_computer(value)) return false;
-    if (name == "level" && !choose_level(value)) return false;
-  }
-  return true;
-}
-
 bool journal_played_a_round() {
   for (const journal_event& e : journal_recorded().events) {
     if (e.kind == journal_kind::digest) return true;

@@ -5,15 +5,13 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "hosts/common/recorded_settings.h"
 
 // A replay file that cannot be used (missing, not a replay, damaged, newer).
 // One that no longer matches its recording ends with the journal's
 // divergence code (platform/journal.h).
 inline constexpr int replay_unusable_exit_code = 4;
-
-using host_settings = std::vector<std::pair<std::string, std::string>>;
 
 // Journals this run; the file (named from the current folder) is written
 // when the program ends, whatever its exit code; `program` names the
@@ -30,11 +28,6 @@ bool record_run_into(const std::string& path, const std::string& game_version, c
 // current folder. The settings it was recorded with come back through
 // `settings`. False with the message when the file or the folder cannot be used.
 bool replay_run_from(const std::string& path, const std::string& folder, host_settings& settings, std::string& message);
-
-// The recorded computer's sides and level, given to the game's choosers;
-// false when one is a value this program does not take.
-bool apply_recorded_settings(const host_settings& settings, bool (*choose_computer)(const std::string&),
-                             bool (*choose_level)(const std::string&));
 
 // Whether a journal saw a round end (its first state digest): a run worth keeping.
 bool journal_played_a_round();

@@ -58,6 +58,7 @@ class page_waits final : public wait_host {
   // last millisecond, and a wake a little late costs the program no pace
   // (its delays are due a fixed time after the one before).
   void sleep_until(double t, bool settled) override {
+    web_replay_follow();
     const double remaining = t - now_seconds();
     if (remaining <= 0 || web_replay_passes(remaining)) return;
     cx_web_sleep(std::ceil(web_replay_page_seconds(remaining) * 1000), settled ? 1 : 0);

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "flow/host_view.h"
+#include "hosts/common/replay_pace.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_replay_bridge.h"
 #include "platform/journal.h"
@@ -24,24 +26,31 @@ constexpr double shortest_sleep = 0.004;
 // A fast replay gives the browser its turn at least once a frame.
 constexpr double turn_interval = 1.0 / 60;
 
+// The longest sleep asked of the browser: a pause's, cut short by the viewer's keys.
+constexpr double longest_sleep = 3600;
+
 bool replaying = false;
 int speed = 1;
-double passed = 0;     // host seconds that passed without a sleep
+double passed = 0;     // seconds of the pace's clock that passed without a sleep
+double paced_now = 0;  // the pace's clock (the page's at `speed`) at the last reading
+replay_pace pace;
+std::vector<replay_control> controls;  // the viewer's keys since the last wake
+std::string pace_told;  // the pace as the page last showed it
 double last_turn = 0;  // the page's seconds at the browser's last turn
 bool over_told = false;
 std::string encoded;  // the journal as the page last asked for it
 
 void report(const std::string& text) { cx_web_report(text.c_str()); }
 
-// The computer's sides and level as the recording had them.
-bool take_recorded_settings(const page_settings& settings) {
-  for (const auto& [name, value] : settings) {
-    if (value.empty()) continue;
-    if (name == "computer" && !view_choose_computer(value)) return false;
-    if (name == "level" && !view_choose_level(value)) return false;
-  }
-  return true;
+void tell_pace() {
+  const std::string text = pace.state_text();
+  if (text == pace_told) return;
+  pace_told = text;
+  cx_web_replay_pace(text.c_str());
 }
+
+// Both speeds at once: the page's and the viewer's.
+double overall_speed() { return speed * pace.speed(); }
 
 }  // namespace
 
@@ -67,13 +76,14 @@ bool web_replay_begin(const page_settings& settings) {
     report(refusal + problem + ".");
     return false;
   }
-  if (!take_recorded_settings(journal.header.settings)) {
+  if (!apply_recorded_settings(journal.header.settings, view_choose_computer, view_choose_level)) {
     report(refusal + "it was recorded with settings this page cannot take.");
     return false;
   }
   journal_start_replay(std::move(journal));
   replaying = true;
   cx_web_replay_state(replay_playing, 0);
+  tell_pace();
   return true;
 }
 
@@ -83,13 +93,19 @@ void web_replay_set_speed(int times) { speed = times; }
 
 int web_replay_speed() { return speed; }
 
-double web_replay_clock(double seconds) { return seconds * speed + passed; }
+double web_replay_clock(double seconds) {
+  paced_now = seconds * speed + passed;
+  return replaying ? pace.now(paced_now) : paced_now;
+}
 
-double web_replay_page_seconds(double host_seconds) { return host_seconds / speed; }
+double web_replay_page_seconds(double host_seconds) {
+  if (pace.paused()) return longest_sleep;
+  return std::min(host_seconds / overall_speed(), longest_sleep);
+}
 
 bool web_replay_passes(double host_seconds) {
-  if (speed == 1 || host_seconds / speed >= shortest_sleep) return false;
-  passed += host_seconds;
+  if (pace.paused() || overall_speed() == 1 || host_seconds / overall_speed() >= shortest_sleep) return false;
+  passed += host_seconds / pace.speed();
   const double now = emscripten_get_now() / 1000;
   if (now - last_turn >= turn_interval) {
     last_turn = now;
@@ -98,8 +114,28 @@ bool web_replay_passes(double host_seconds) {
   return true;
 }
 
+// The battle's prompt and the computer's paced turn say whose turn it is;
+// the moments between them (a beep, a flight) say nothing, and any other
+// wait (a round's end) is outside the turns, so that the same player's next
+// turn is new.
+void web_replay_follow() {
+  if (!replaying) return;
+  for (const replay_control what : controls) pace.control(what, paced_now);
+  controls.clear();
+  const game_wait_now now = view_waiting();
+  if (now.what == game_wait::battle_key || (now.what == game_wait::nothing && now.player != 0)) {
+    pace.note_turn(now.player, paced_now);
+  } else if (now.what != game_wait::nothing) {
+    pace.note_turn(0, paced_now);
+  }
+  tell_pace();
+}
+
 void web_replay_look(host_waits& waits, presenter& picture, double now) {
+  web_replay_follow();
   if (!journal_inputs_left()) {
+    pace.note_ended();
+    tell_pace();
     // The recording was saved before its program ended: its last picture
     // stays, and the page's own keys still do nothing.
     if (!over_told) cx_web_replay_state(replay_over, 0);
@@ -127,3 +163,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int cx_replay_encode() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* cx_replay_encoded() { return encoded.data(); }
+
+// A key of the viewer's (1 pause, 2 step, 3 speed: replay_control's
+// numbers), taken while the program sleeps and followed at its wake, which
+// the page brings at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void cx_replay_control(int what) {
+  if (!replaying || what < static_cast<int>(replay_control::pause) || what > static_cast<int>(replay_control::speed))
+    return;
+  controls.push_back(static_cast<replay_control>(what));
+}

@@ -4,15 +4,13 @@
 // live input, on scratch files in memory that are never stored.
 #pragma once
 
-#include <string>
-#include <utility>
-#include <vector>
-
 #include "hosts/common/presenter.h"
+#include "hosts/common/recorded_settings.h"
 
-using page_settings = std::vector<std::pair<std::string, std::string>>;
+using page_settings = host_settings;
 
-// How many times faster than the game's own pace a replay runs: ?replay-speed=N.
+// How many times faster than the game's own pace a replay runs: ?replay-speed=N,
+// the page's own, on top of the viewer's pace (the keys Space, N and F).
 inline constexpr int fastest_replay_speed = 64;
 
 // After the host has started, before the program runs: the replay given to
@@ -24,16 +22,21 @@ bool web_replay_begin(const page_settings& settings);
 // Whether the page plays a replay.
 bool web_replaying();
 
-// A fast replay's clock runs `speed` times the page's (1 for any other run),
-// and a wait too short for the browser's timers passes at once.
+// A fast replay's clock runs `speed` times the page's (1 for any other run)
+// and then at the viewer's pace: still while paused, four times faster at
+// 4x. A wait too short for the browser's timers passes at once.
 void web_replay_set_speed(int speed);
 int web_replay_speed();
 // The host's seconds at the page's `seconds` since the start, and how many
-// of the page's seconds a span of the host's takes.
+// of the page's seconds a span of the host's from now takes (a long time
+// while paused: the viewer's keys cut the sleep short).
 double web_replay_clock(double seconds);
 double web_replay_page_seconds(double host_seconds);
 // True when a wait of `host_seconds` passed without a sleep.
 bool web_replay_passes(double host_seconds);
+// At every wake of a replay: a step ends where the next turn begins, and
+// the page shows the pace.
+void web_replay_follow();
 
 // The program looks for input during a replay: the journal brings it, so
 // nothing is waited for; the picture is shown and the look takes about as

@@ -18,6 +18,9 @@ void cx_web_replay_copy(char* bytes);
 // How the replay goes; `code` is the program's exit code once it ended.
 void cx_web_replay_state(int state, int code);
 
+// The viewer's pace ("replay, paused", "replay, 4x" ...), whenever it changes.
+void cx_web_replay_pace(const char* text);
+
 // The run's whole journal as a replay file, kept by the page once the
 // program has ended.
 void cx_web_replay_keep(const std::uint8_t* bytes, int size);
