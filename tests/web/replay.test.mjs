@@ -191,8 +191,8 @@ describe('replays on the page', () => {
   test('the viewer\'s keys: N runs to the next turn and pauses, Space pauses, F runs at 4x, Esc leaves', async () => {
     const name = 'demonstration_easy_silent';
     const context = await browser.newContext();
-    const open = async (pace) => {
-      const page = await openPage(context, `${server.url}?replay=replays/${name}.cxr&replay-speed=${pace}`);
+    const open = async (replay, pace) => {
+      const page = await openPage(context, `${server.url}?replay=replays/${replay}.cxr&replay-speed=${pace}`);
       await page.waitForFunction(() => window.Module && Module.cannonixReplay && Module.cannonixReplay.state().pace);
       return page;
     };
@@ -208,7 +208,7 @@ describe('replays on the page', () => {
       return first;
     };
 
-    const page = await open(4);
+    const page = await open(name, 4);
     assert.match(await page.locator('#help').textContent(), /Space pause.*N next turn.*F 1x or 4x.*Esc leave/);
     await page.keyboard.press('n');
     const turn = await pausedAt(page);
@@ -225,9 +225,9 @@ describe('replays on the page', () => {
     assert.deepEqual(page.problems, []);
     await page.close();
 
-    // To its end at the page's pace and at 4x of it.
+    // A short recording to its end at the game's pace and at 4x.
     const timed = async (keys) => {
-      const page = await open(4);
+      const page = await open('keys_as_scan_codes', 1);
       for (const key of keys) await page.keyboard.press(key);
       if (keys.length) assert.match(await shown(page), /\u2014 4x$/);
       const start = Date.now();
