@@ -153,7 +153,7 @@ var cannonixReplay = (function() {
   }, true);
 
   var replayHelp = '<span><kbd>Space</kbd> pause</span> \u00b7 <span><kbd>N</kbd> next turn</span> \u00b7 ' +
-                   '<span><kbd>F</kbd> 1x or 4x</span> \u00b7 <span><kbd>Esc</kbd> leave</span>';
+      '<span><kbd>F</kbd> 1x or 4x</span> \u00b7 <span><kbd>Esc</kbd> leave</span>';
 
   // Starts the program on the replay instead of live input.
   function play(replay, start) {
@@ -218,10 +218,14 @@ var cannonixReplay = (function() {
 
   return {
     // Whether this page plays a replay, and the viewer's controls for it.
-    playing: function() { return playing !== null; },
+    playing: function() {
+      return playing !== null;
+    },
     control: control,
     // Whether the page plays a replay rather than a game.
-    wanted: function() { return handedOver() || new URLSearchParams(location.search).has('replay'); },
+    wanted: function() {
+      return handedOver() || new URLSearchParams(location.search).has('replay');
+    },
     // Plays the replay handed over or named by ?replay=, through start().
     play: function(start) {
       var replay = takeHandedOver();

@@ -20,7 +20,9 @@
     return {label: label, code: code, typed: typed ? typed.codePointAt(0) : 0, held: !!held, name: name || label};
   }
   // A replay's key: one of the viewer's controls (replay.js).
-  function replayKey(label, control) { return {label: label, control: control, held: false, name: control}; }
+  function replayKey(label, control) {
+    return {label: label, control: control, held: false, name: control};
+  }
   var keys = {
     up: key('\u2191', 'ArrowUp', '', true, 'up'),
     down: key('\u2193', 'ArrowDown', '', true, 'down'),
@@ -61,7 +63,9 @@
   pad.hidden = false;
   pad.addEventListener('contextmenu', function(e) { e.preventDefault(); });
 
-  function replaying() { return typeof cannonixReplay !== 'undefined' && cannonixReplay.playing(); }
+  function replaying() {
+    return typeof cannonixReplay !== 'undefined' && cannonixReplay.playing();
+  }
 
   function send(k, repeat) {
     if (k.control) {

@@ -31,13 +31,16 @@ constexpr double longest_sleep = 3600;
 
 bool replaying = false;
 int speed = 1;
+double last_turn = 0;  // the page's seconds at the browser's last turn
+bool over_told = false;
+
+// The viewer's pace of a replay, and what the page was last told of it.
 double passed = 0;     // seconds of the pace's clock that passed without a sleep
 double paced_now = 0;  // the pace's clock (the page's at `speed`) at the last reading
 replay_pace pace;
 std::vector<replay_control> controls;  // the viewer's keys since the last wake
-std::string pace_told;  // the pace as the page last showed it
-double last_turn = 0;  // the page's seconds at the browser's last turn
-bool over_told = false;
+std::string pace_told;
+
 std::string encoded;  // the journal as the page last asked for it
 
 void report(const std::string& text) { cx_web_report(text.c_str()); }

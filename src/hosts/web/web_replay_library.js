@@ -17,7 +17,9 @@ mergeInto(LibraryManager.library, {
     install: function() {
       Module['cannonixReplay'] = {
         journal: CxReplay.journal,
-        state: function() { return CxReplay.state; },
+        state: function() {
+          return CxReplay.state;
+        },
         control: CxReplay.control,
       };
     },
@@ -52,10 +54,14 @@ mergeInto(LibraryManager.library, {
   },
 
   cx_web_replay_name__deps: ['$CxReplay'],
-  cx_web_replay_name: function(name, size) { stringToUTF8(String(Module['replay'].name), name, size); },
+  cx_web_replay_name: function(name, size) {
+    stringToUTF8(String(Module['replay'].name), name, size);
+  },
 
   cx_web_replay_copy__deps: ['$CxReplay'],
-  cx_web_replay_copy: function(bytes) { HEAPU8.set(Module['replay'].bytes, bytes); },
+  cx_web_replay_copy: function(bytes) {
+    HEAPU8.set(Module['replay'].bytes, bytes);
+  },
 
   cx_web_replay_state__deps: ['$CxReplay'],
   cx_web_replay_state: function(state, code) {
@@ -76,5 +82,7 @@ mergeInto(LibraryManager.library, {
   },
 
   cx_web_replay_keep__deps: ['$CxReplay'],
-  cx_web_replay_keep: function(bytes, size) { CxReplay.kept = HEAPU8.slice(bytes, bytes + size); },
+  cx_web_replay_keep: function(bytes, size) {
+    CxReplay.kept = HEAPU8.slice(bytes, bytes + size);
+  },
 });
