@@ -188,11 +188,11 @@ describe('replays on the page', () => {
     await context.close();
   });
 
-  test('the viewer\'s keys: N runs to the next turn and pauses, Space pauses, F runs at 4x, Esc leaves', async () => {
+  test('the viewer\'s keys, on the keyboard and the touch pad: N runs to the next turn and pauses, Space pauses, F runs at 4x, Esc leaves', async (t) => {
     const name = 'demonstration_easy_silent';
     const context = await browser.newContext();
-    const open = async (replay, pace) => {
-      const page = await openPage(context, `${server.url}?replay=replays/${replay}.cxr&replay-speed=${pace}`);
+    const open = async (replay, pace, extra = '') => {
+      const page = await openPage(context, `${server.url}?replay=replays/${replay}.cxr&replay-speed=${pace}${extra}`);
       await page.waitForFunction(() => window.Module && Module.cannonixReplay && Module.cannonixReplay.state().pace);
       return page;
     };
@@ -208,14 +208,18 @@ describe('replays on the page', () => {
       return first;
     };
 
-    const page = await open(name, 4);
+    const page = await open(name, 4, '&touch=1');
     assert.match(await page.locator('#help').textContent(), /Space pause.*N next turn.*F 1x or 4x.*Esc leave/);
+    const pad = page.locator('#touch-pad [data-key]');
+    await page.waitForFunction(() => document.querySelectorAll('#touch-pad [data-key]').length === 4);
+    assert.deepEqual(await pad.evaluateAll((keys) => keys.map((k) => k.dataset.key)), ['pause', 'step', 'speed', 'leave']);
     await page.keyboard.press('n');
     const turn = await pausedAt(page);
     await page.keyboard.press('n');
     assert.notEqual(await pausedAt(page), turn, 'the next turn');
-    await page.keyboard.press('Space');
-    assert.equal(await shown(page), `Replay of ${name}.cxr`);
+    await page.locator('#touch-pad [data-key="pause"]').click();
+    await page.waitForFunction((text) => document.getElementById('replay-state').textContent === text,
+                               `Replay of ${name}.cxr`);
     await page.waitForTimeout(300);
     await page.keyboard.press('Space');
     await pausedAt(page);
@@ -238,6 +242,7 @@ describe('replays on the page', () => {
     };
     const plain = await timed([]);
     const fast = await timed(['f']);
+    t.diagnostic(`to the end: 1x ${plain} ms, 4x ${fast} ms`);
     assert.ok(fast < plain * 0.6, `4x took ${fast} ms, 1x ${plain} ms`);
     await context.close();
   });
