@@ -12,6 +12,7 @@
 #include "hosts/common/replay_pace.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_replay_bridge.h"
+#include "platform/host.h"
 #include "platform/journal.h"
 #include "platform/journal_format.h"
 
@@ -123,6 +124,8 @@ bool web_replay_passes(double host_seconds) {
 // turn is new.
 void web_replay_follow() {
   if (!replaying) return;
+  // At this moment, not at the last reading before the sleep they cut short.
+  if (!controls.empty()) host_now();
   for (const replay_control what : controls) pace.control(what, paced_now);
   controls.clear();
   const game_wait_now now = view_waiting();
