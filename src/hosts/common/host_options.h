@@ -37,10 +37,10 @@ std::vector<option_row> shared_option_rows(shared_options& options, bool with_fo
 
 // What the online rows set: a set with a friend on another machine.
 struct online_options {
-  bool host = false;   // --host: make a match and wait for the friend
-  std::string join;    // --join CODE
-  std::string watch;   // --watch CODE
-  std::string broker;  // --broker URL; empty: CANNONIX_BROKER, else mqtt://127.0.0.1:1883
+  bool host = false;         // --host: make a match and wait for the friend
+  std::string join;          // --join CODE
+  std::string watch;         // --watch CODE
+  std::string broker;        // --broker URL; empty: CANNONIX_BROKER, else mqtt://127.0.0.1:1883
   int timeout_seconds = 60;  // --online-timeout S: how long the set waits for a player who is away
   bool any() const { return host || !join.empty() || !watch.empty(); }
 };
