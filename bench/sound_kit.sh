@@ -58,11 +58,11 @@ step Left 0.5          # the cursor is already at the start of the field: a beep
 xdotool type --delay 30 Alice; step Return 0.2
 xdotool type --delay 30 Bob; step Return 1.5   # the battle opens with the rising cue
 step Return 3          # one shot: the launch sound, the flight, the impact
-kill "$game_pid" 2>/dev/null; wait "$game_pid" 2>/dev/null || true; game_pid=""
+kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; game_pid=""
 # The reader waits for the next opening: one empty one lets it see the end.
 touch "$work/stop"
 timeout 2 sh -c ': > "$1"' sh "$work/sound.fifo" || true
-kill "$reader_pid" 2>/dev/null; wait "$reader_pid" 2>/dev/null || true; reader_pid=""
+kill "$reader_pid" 2>/dev/null || true; wait "$reader_pid" 2>/dev/null || true; reader_pid=""
 
 python3 - "$work/sound.raw" <<'EOF'
 import struct, sys
