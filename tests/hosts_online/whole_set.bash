@@ -2,10 +2,11 @@
 # play, as whole_set() in online_set_test.cpp: seed 3, the title, the menu,
 # both names, ten rounds in which the player to move lowers his gun into
 # the ground, then no rankings and no other set.
-# write_whole_set FILE
+# write_whole_set FILE [LINE...]: the LINEs come after the names.
 write_whole_set() {
   {
     printf 'key Space\nkey Enter\ntype Alice\nkey Enter\ntype Bob\nkey Enter\n'
+    [ $# -gt 1 ] && printf '%s\n' "${@:2}"
     for round in $(seq 10); do
       for _ in $(seq 65); do echo "key Left"; done
       echo "key Down"

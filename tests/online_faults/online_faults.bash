@@ -12,6 +12,7 @@
 
 of_headless="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 source "$(dirname "${BASH_SOURCE[0]}")/../netfaults/net.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../hosts_online/whole_set.bash"
 
 # of_write_set FILE [HOLD]: seed 3's title, menu and names, then the ten
 # rounds of a set, in which the player to move lowers his gun into the
@@ -19,22 +20,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../netfaults/net.sh"
 # and no other set.
 # With HOLD (a FIFO), the hold described above.
 of_write_set() {
-  {
-    printf 'key Space\nkey Enter\ntype Alice\nkey Enter\ntype Bob\nkey Enter\n'
-    echo "key Enter"
-    if [ -n "${2:-}" ]; then
-      echo "after 0.3 echo in the air"
-      echo "after 0.3 text $2"
-    fi
-    for round in $(seq 10); do
-      for _ in $(seq 65); do echo "key Left"; done
-      echo "key Down"
-      for _ in $(seq 200); do echo "key Left"; done
-      echo "key Enter"
-      [ "$round" -lt 10 ] && echo "key y"
-    done
-    printf 'key n\nkey n\n'
-  } >"$1"
+  local first=("key Enter")
+  [ -n "${2:-}" ] && first+=("after 0.3 echo in the air" "after 0.3 text $2")
+  write_whole_set "$1" "${first[@]}"
 }
 
 # of_begin: the network, the broker, the scripts and the set at one keyboard.
