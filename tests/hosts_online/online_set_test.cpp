@@ -253,12 +253,27 @@ TEST_F(online_set_test, two_machines_and_a_watcher_play_the_set_one_keyboard_wou
   }
 }
 
+// A stream that hands everything to another; the tests' streams change one call.
+class forwarding_stream : public online::peer_stream {
+ public:
+  explicit forwarding_stream(std::unique_ptr<online::peer_stream> inner) : inner_(std::move(inner)) {}
+  online::match_role role() const override { return inner_->role(); }
+  void send(online::bytes payload) override { inner_->send(std::move(payload)); }
+  std::vector<online::peer_payload> receive(clock::time_point deadline) override { return inner_->receive(deadline); }
+  online::peer_state other_state() const override { return inner_->other_state(); }
+  clock::time_point absent_since() const override { return inner_->absent_since(); }
+  void leave() override { inner_->leave(); }
+  std::string trouble() const override { return inner_->trouble(); }
+
+ protected:
+  std::unique_ptr<online::peer_stream> inner_;
+};
+
 // The host's machine, in this process, sends through a stream that turns
 // the first A typed into an E: the guest's Alice is Elice.
-class tampering_stream final : public online::peer_stream {
+class tampering_stream final : public forwarding_stream {
  public:
-  explicit tampering_stream(std::unique_ptr<online::peer_stream> inner) : inner_(std::move(inner)) {}
-  online::match_role role() const override { return inner_->role(); }
+  using forwarding_stream::forwarding_stream;
   void send(online::bytes payload) override {
     live_payload read;
     std::string problem;
@@ -278,14 +293,8 @@ class tampering_stream final : public online::peer_stream {
     }
     inner_->send(std::move(payload));
   }
-  std::vector<online::peer_payload> receive(clock::time_point deadline) override { return inner_->receive(deadline); }
-  online::peer_state other_state() const override { return inner_->other_state(); }
-  clock::time_point absent_since() const override { return inner_->absent_since(); }
-  void leave() override { inner_->leave(); }
-  std::string trouble() const override { return inner_->trouble(); }
 
  private:
-  std::unique_ptr<online::peer_stream> inner_;
   bool done_ = false;
 };
 
@@ -355,11 +364,9 @@ TEST_F(online_set_test, machines_that_disagree_both_stop_naming_the_round) {
 // The guest's machine, in a process of the test's own, stops (SIGSTOP) at
 // its player's first battle prompt of round 3, as a machine whose network
 // went away: it is heard from no more until the test lets it go on.
-class stopping_stream final : public online::peer_stream {
+class stopping_stream final : public forwarding_stream {
  public:
-  explicit stopping_stream(std::unique_ptr<online::peer_stream> inner) : inner_(std::move(inner)) {}
-  online::match_role role() const override { return inner_->role(); }
-  void send(online::bytes payload) override { inner_->send(std::move(payload)); }
+  using forwarding_stream::forwarding_stream;
   std::vector<online::peer_payload> receive(clock::time_point deadline) override {
     if (!stopped_ && game.round_number == 3 && view_waiting().what == game_wait::battle_key &&
         view_acting_player() == 2) {
@@ -368,13 +375,8 @@ class stopping_stream final : public online::peer_stream {
     }
     return inner_->receive(deadline);
   }
-  online::peer_state other_state() const override { return inner_->other_state(); }
-  clock::time_point absent_since() const override { return inner_->absent_since(); }
-  void leave() override { inner_->leave(); }
-  std::string trouble() const override { return inner_->trouble(); }
 
  private:
-  std::unique_ptr<online::peer_stream> inner_;
   bool stopped_ = false;
 };
 
