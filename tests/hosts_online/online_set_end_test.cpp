@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flow/host_view.h"
@@ -29,14 +30,18 @@ class scripted_host final : public online::peer_stream {
   explicit scripted_host(ending how) : how_(how) {}
   online::match_role role() const override { return online::match_role::guest; }
   void send(online::bytes) override {}
-  std::vector<online::peer_payload> receive(clock::time_point) override {
+  std::vector<online::peer_payload> receive(clock::time_point deadline) override {
     ++calls_;
     if (calls_ == 1) return {from_host(encode_live_start(journal_this_machine("test", {})))};
     if (how_ == ending::the_host_left && calls_ == 3) return {from_host(encode_live_end("the program ended"))};
     if (how_ == ending::damaged && calls_ == 3) return {from_host(std::string("\x01\x02\x05", 3))};
+    // Nothing came: the wait lasts until its deadline, as the real stream's does.
+    std::this_thread::sleep_until(deadline);
     return {};
   }
   online::peer_state other_state() const override {
+    // A host whose message does not read is not waited for at the end.
+    if (how_ == ending::damaged) return calls_ < 3 ? online::peer_state::present : online::peer_state::gone;
     if (how_ != ending::gone_after_a_while || calls_ < 3) return online::peer_state::present;
     return calls_ < 5 ? online::peer_state::absent : online::peer_state::gone;
   }
