@@ -214,10 +214,16 @@ async function runPage(browser, which) {
 
   if (which === 'floor') {
     const rest = await idle(page, processes);
-    result.idle_title_all = result.idle_names_all = rest.all;
-    result.idle_title_main = result.idle_names_main = rest.main;
-    result.idle_names_pads = rest.pads;
-    result.idle_names_but_pads = rest.all - rest.pads;
+    result.idle_title_all = rest.all;
+    result.idle_title_main = rest.main;
+    // The names screen blinks its text cursor: so does the floor for it.
+    await page.evaluate(() => window.floor.blink());
+    const names = await idle(page, processes);
+    result.idle_names_all = names.all;
+    result.idle_names_main = names.main;
+    result.idle_names_pads = names.pads;
+    result.idle_names_but_pads = names.all - names.pads;
+    await page.evaluate(() => window.floor.blink(false));
     await sleep(300);
     const readings = await follow(page, processes, () => page.evaluate(() => window.floor.steps.length >= 208));
     const steps = await page.evaluate(() => window.floor.steps);
@@ -272,6 +278,13 @@ async function runPage(browser, which) {
                                   ((to - from) / 1000);
     }
   }
+  // A returning visit: the same profile (the game's database made by the
+  // first visit), the page opened anew.
+  await page.close();
+  const again = await context.newPage();
+  await again.goto(base + (which === 'floor' ? 'floor.html' : '?seed=3'));
+  await again.waitForFunction(() => window.__firstPicture !== undefined, null, { timeout: 30000, polling: 10 });
+  result.first_picture_returning_ms = await again.evaluate(() => window.__firstPicture);
   await context.close();
   return result;
 }
@@ -306,7 +319,8 @@ try {
 }
 
 const rows = [
-  ['navigation -> first picture (ms)', 'first_picture_ms'],
+  ['navigation -> first picture, first visit (ms)', 'first_picture_ms'],
+  ['navigation -> first picture, returning (ms)', 'first_picture_returning_ms'],
   ['idle at the title, CPU % all processes', 'idle_title_all'],
   ['idle at the title, CPU % main thread', 'idle_title_main'],
   ['idle at the names screen, CPU % all', 'idle_names_all'],
@@ -323,10 +337,10 @@ const median = (v) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 const spread = (v) => (v.length ? `${Math.min(...v).toFixed(3)} / ${median(v).toFixed(3)} / ${Math.max(...v).toFixed(3)}` : '-');
-console.log(`${'measure'.padEnd(44)} ${'floor min / median / max'.padStart(30)} ${'game min / median / max'.padStart(30)} ${'ratio'.padStart(7)}`);
+console.log(`${'measure'.padEnd(48)} ${'floor min / median / max'.padStart(30)} ${'game min / median / max'.padStart(30)} ${'ratio'.padStart(7)}`);
 for (const [label, key] of rows) {
   const f = runs.floor.map((r) => r[key]).filter((v) => v !== undefined);
   const g = runs.game.map((r) => r[key]).filter((v) => v !== undefined);
   const ratio = f.length && g.length && median(f) > 0 ? `${(median(g) / median(f)).toFixed(2)}x` : '-';
-  console.log(`${label.padEnd(44)} ${spread(f).padStart(30)} ${spread(g).padStart(30)} ${ratio.padStart(7)}`);
+  console.log(`${label.padEnd(48)} ${spread(f).padStart(30)} ${spread(g).padStart(30)} ${ratio.padStart(7)}`);
 }

@@ -243,7 +243,9 @@ describe('replays on the page', () => {
     const plain = await timed([]);
     const fast = await timed(['f']);
     t.diagnostic(`to the end: 1x ${plain} ms, 4x ${fast} ms`);
-    assert.ok(fast < plain * 0.6, `4x took ${fast} ms, 1x ${plain} ms`);
+    // About four times sooner: a wide band for a browser's timers, narrow
+    // enough to catch a 4x that skips the short waits and runs far faster.
+    assert.ok(fast < plain * 0.6 && fast > plain / 8, `4x took ${fast} ms, 1x ${plain} ms`);
     await context.close();
   });
 

@@ -42,6 +42,7 @@ mergeInto(LibraryManager.library, {
     settled: false,
     waiting: {what: 'nothing', fieldLength: 0},  // what the game waits for, as the host last said
     padsConnected: 0,
+    padsListening: false,
     padPoll: 16,  // ms between looks at the pads while one is connected
     padsSeen: [],  // per pad the page numbers: its buttons pressed and its stick, as last queued
     halted: false,
@@ -111,9 +112,7 @@ mergeInto(LibraryManager.library, {
       layer.addEventListener('pointerup', CxWeb.onPointerButton);
       layer.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       new ResizeObserver(CxWeb.onLayerResized).observe(layer);
-      window.addEventListener('gamepadconnected', CxWeb.countPads);
-      window.addEventListener('gamepaddisconnected', CxWeb.countPads);
-      CxWeb.countPads();
+      CxWeb.listenForPads(true);
       Module['cannonix'] = {
         tones: CxWeb.tones,
         settled: function() { return CxWeb.wakeUp !== null && CxWeb.settled && CxWeb.queue.length === 0; },
@@ -160,7 +159,7 @@ mergeInto(LibraryManager.library, {
       CxWeb.wakeUp = wakeUp;
       CxWeb.settled = settled && CxWeb.queue.length === 0;
       if (CxWeb.queue.length > 0) milliseconds = 0;
-      if (CxWeb.padsConnected > 0) milliseconds = Math.min(milliseconds, CxWeb.padPoll);
+      if (CxWeb.padsPolled()) milliseconds = Math.min(milliseconds, CxWeb.padPoll);
       // Browsers stretch a short timer set from a timer's callback to 4 ms:
       // such a timer is set from a task of its own. A longer one is set at
       // once, one task less a wait.
@@ -267,6 +266,28 @@ mergeInto(LibraryManager.library, {
       }
     },
 
+    // While a page listens for pads the browser polls them hundreds of
+    // times a second, so the page listens only while the game waits for
+    // something a pad can give: never at a text field. What a pad held
+    // then is let go, and seen anew at the next prompt.
+    listenForPads: function(listen) {
+      if (listen === CxWeb.padsListening) return;
+      CxWeb.padsListening = listen;
+      var change = listen ? window.addEventListener : window.removeEventListener;
+      change.call(window, 'gamepadconnected', CxWeb.countPads);
+      change.call(window, 'gamepaddisconnected', CxWeb.countPads);
+      if (listen) {
+        CxWeb.countPads();
+        return;
+      }
+      for (var i = 0; i < CxWeb.padsSeen.length; ++i) {
+        if (CxWeb.padsSeen[i]) CxWeb.push(9, [i]);
+        CxWeb.padsSeen[i] = null;
+      }
+    },
+
+    padsPolled: function() { return CxWeb.padsListening && CxWeb.padsConnected > 0; },
+
     countPads: function() {
       var pads = CxWeb.readPads(), count = 0;
       for (var i = 0; i < pads.length; ++i) if (pads[i]) ++count;
@@ -277,7 +298,7 @@ mergeInto(LibraryManager.library, {
     // Queues the pads' changes: 7 a button [pad, index, down], 8 the left
     // stick [pad, axis, value of -32768 to 32767], 9 a pad gone [pad].
     pollPads: function() {
-      if (CxWeb.padsConnected === 0) return 0;
+      if (!CxWeb.padsPolled()) return 0;
       var pads = CxWeb.readPads();
       for (var i = 0; i < 4; ++i) {
         var pad = i < pads.length ? pads[i] : null, seen = CxWeb.padsSeen[i];
@@ -450,9 +471,35 @@ mergeInto(LibraryManager.library, {
           CxWeb.filesRead = [allowed, error, entries];
           if (typeof waiting === 'function') waiting();
         };
-        if (allowed) CxWeb.readStore(found);
-        else found(null, null);
+        if (!allowed) return found(null, null);
+        // When the browser says the database is new (a first visit), the
+        // game starts with no files at once; the opening goes on for the
+        // first save. Otherwise the reading's outcome decides.
+        var decided = false;
+        var once = function(error, entries) {
+          if (!decided) {
+            decided = true;
+            found(error, entries);
+          } else if (error && CxWeb.filesReady) {
+            // The new database could not be made after all: nothing is kept.
+            CxWeb.filesReady = false;
+            CxWeb.noFilesKept(error);
+          }
+        };
+        var listed = Module['storeListed'];
+        Module['storeListed'] = null;
+        if (listed) {
+          listed.then(function(there) {
+            if (!there) once(null, {});
+          });
+        }
+        CxWeb.readStore(once);
       });
+    },
+
+    noFilesKept: function(error) {
+      CxWeb.report('This browser keeps no files for the page (' + CxWeb.reason(error) +
+                   '): the players\' history lasts until the tab is closed.', 'files');
     },
 
     loadFiles: function() {
@@ -464,8 +511,7 @@ mergeInto(LibraryManager.library, {
         if (!allowed) return false;  // the game does not start
         if (Module['replay']) return true;  // nor stored: filesReady stays false
         if (error) {
-          CxWeb.report('This browser keeps no files for the page (' + CxWeb.reason(error) +
-                       '): the players\' history lasts until the tab is closed.', 'files');
+          CxWeb.noFilesKept(error);
         } else {
           Object.keys(entries).forEach(function(path) {
             FS.writeFile(path, entries[path]);
@@ -1146,6 +1192,7 @@ mergeInto(LibraryManager.library, {
   cx_web_waiting__deps: ['$CxWeb'],
   cx_web_waiting: function(what, fieldLength) {
     CxWeb.waiting = {what: UTF8ToString(what), fieldLength: fieldLength};
+    CxWeb.listenForPads(CxWeb.waiting.what !== 'text_field');
     if (Module['onWaiting']) Module['onWaiting'](CxWeb.waiting);
   },
 

@@ -107,8 +107,11 @@ double web_replay_page_seconds(double host_seconds) {
   return std::min(host_seconds / overall_speed(), longest_sleep);
 }
 
+// Only the page's own fast replay (?replay-speed) lets waits shorter than a
+// browser's timer pass unslept: the viewer's 4x sleeps them all, or it
+// would run many times faster than 4x.
 bool web_replay_passes(double host_seconds) {
-  if (pace.paused() || overall_speed() == 1 || host_seconds / overall_speed() >= shortest_sleep) return false;
+  if (pace.paused() || speed == 1 || host_seconds / overall_speed() >= shortest_sleep) return false;
   passed += host_seconds / pace.speed();
   const double now = emscripten_get_now() / 1000;
   if (now - last_turn >= turn_interval) {

@@ -24,7 +24,8 @@ bool web_replaying();
 
 // A fast replay's clock runs `speed` times the page's (1 for any other run)
 // and then at the viewer's pace: still while paused, four times faster at
-// 4x. A wait too short for the browser's timers passes at once.
+// 4x. At the page's fast speed, a wait too short for the browser's
+// timers passes at once.
 void web_replay_set_speed(int speed);
 int web_replay_speed();
 // The host's seconds at the page's `seconds` since the start, and how many
