@@ -229,23 +229,32 @@ describe('replays on the page', () => {
     assert.deepEqual(page.problems, []);
     await page.close();
 
-    // A short recording to its end at the game's pace and at 4x.
-    const timed = async (keys) => {
-      const page = await open('keys_as_scan_codes', 1);
+    // One shot's flight at the game's pace and at 4x: the silence between
+    // its launch sound and its impact, the replay's longest, takes about a
+    // quarter as long (a wide band: browser timers stretch the shortest
+    // steps), never next to nothing as when the short waits were skipped.
+    const flight = async (keys) => {
+      const page = await open('hit_at_distance_zero', 1);
+      await page.waitForFunction(() => Module.cannonix);
+      await page.evaluate(() => {
+        const tones = Module.cannonix.tones, push = tones.push;
+        window.toneTimes = [];
+        tones.push = function(...entries) {
+          for (const entry of entries) window.toneTimes.push(performance.now());
+          return push.apply(this, entries);
+        };
+      });
       for (const key of keys) await page.keyboard.press(key);
       if (keys.length) assert.match(await shown(page), /\u2014 4x$/);
-      const start = Date.now();
       await replayDone(page);
-      const took = Date.now() - start;
+      const times = await page.evaluate(() => window.toneTimes);
       await page.close();
-      return took;
+      return Math.max(...times.slice(1).map((t, i) => t - times[i]));
     };
-    const plain = await timed([]);
-    const fast = await timed(['f']);
-    t.diagnostic(`to the end: 1x ${plain} ms, 4x ${fast} ms`);
-    // About four times sooner: a wide band for a browser's timers, narrow
-    // enough to catch a 4x that skips the short waits and runs far faster.
-    assert.ok(fast < plain * 0.6 && fast > plain / 8, `4x took ${fast} ms, 1x ${plain} ms`);
+    const plain = await flight([]);
+    const fast = await flight(['f']);
+    t.diagnostic(`the flight: 1x ${plain.toFixed(0)} ms, 4x ${fast.toFixed(0)} ms`);
+    assert.ok(fast > plain / 6 && fast < plain / 2.5, `4x took ${fast} ms, 1x ${plain} ms`);
     await context.close();
   });
 
