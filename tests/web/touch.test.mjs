@@ -45,7 +45,11 @@ function stubGamepad() {
   };
   window.testPad = pad;
   window.testPadPlugged = false;
-  navigator.getGamepads = () => [window.testPadPlugged ? pad : null, null, null, null];
+  window.testPadReads = 0;
+  navigator.getGamepads = () => {
+    ++window.testPadReads;
+    return [window.testPadPlugged ? pad : null, null, null, null];
+  };
 }
 
 async function plugPad(page) {
@@ -107,6 +111,11 @@ describe('a gamepad in the page', () => {
     await padButton(page, pad.a);
     await expectPicture(page, file('configuration.png'), 'configuration screen');
     await padButton(page, pad.a);
+    // At the names' text field the pads are not looked at (a browser polls
+    // them while a page listens), and the pad plays again at the battle.
+    const reads = await page.evaluate(() => window.testPadReads);
+    await page.waitForTimeout(300);
+    assert.equal(await page.evaluate(() => window.testPadReads), reads, 'pads read at a text field');
     for (const key of ['A', 'n', 'n', 'Enter', 'B', 'o', 'b', 'Enter']) await press(page, key);
     await expectPicture(page, file('battle.png'), 'first battle turn');
     await padButton(page, pad.right);
