@@ -31,7 +31,8 @@ def allowed(source, target, name):
     if source == "hosts/common":
         return target == "platform"
     if source == "hosts/online":
-        return target in ("platform", "hosts/common")
+        # The game only through its view, as every host sees it.
+        return target in ("platform", "hosts/common") or name == view
     if source.startswith("hosts/"):
         return target in ("platform", "hosts/common", "hosts/online") or name == view
     if target not in rank or source not in rank:

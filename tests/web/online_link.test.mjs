@@ -1,7 +1,8 @@
 // The page's link to the broker (web/online/link.js, over mqtt.js): the
 // pauses between attempts, each connection's will, what waits while the link
 // is down, first against a stand-in for mqtt.js on node's mock clock, then
-// against a real mosquitto restarted under it.
+// against a real mosquitto restarted under it; the broker address the page
+// chooses; and the primitives crypto.js gives the program.
 import assert from 'node:assert/strict';
 import { EventEmitter } from 'node:events';
 import { after, before, describe, mock, test } from 'node:test';
@@ -9,10 +10,13 @@ import { after, before, describe, mock, test } from 'node:test';
 import { haveMosquitto, mqttForNode, online, startBroker, until } from './online_support.mjs';
 
 const { Link } = await online('link.js');
-const { newKeyPair } = await online('crypto.js');
-const { EnvelopeReader, role } = await online('envelope.js');
-const { makeGone } = await online('trust.js');
-const { GuestHandshake, HostHandshake } = await online('handshake.js');
+const crypto = await online('crypto.js');
+const { brokerProblem, chooseBroker } = await online('environment.js');
+
+// The program makes each connection's will (a signed envelope); to the
+// link it is bytes that name their connection, made a turn later.
+const will = async (connection) => new Uint8Array([0xa0, connection]);
+const connectionOf = (payload) => new Uint8Array(payload)[1];
 
 // mqtt.js as far as the link uses it, keeping what it was asked.
 function standIn() {
@@ -78,22 +82,18 @@ describe('the link, on a mock clock', () => {
   });
 
   test('each connection has a will numbered by it; filters are made again and waiting messages sent', async () => {
-    const keys = await newKeyPair();
     const mqtt = standIn();
     const link = new Link({ mqtt, url: 'ws://127.0.0.1:1', clientId: 'cx-MATCH001-guest', maxWaiting: 2,
-                            willTopic: 'cannonix/1/MATCH001/guest/gone',
-                            will: (connection) => makeGone('MATCH001', role.guest, connection, keys) });
-    const reader = new EnvelopeReader('MATCH001');
-    reader.trust(role.guest, keys.publicKey);
+                            willTopic: 'cannonix/1/MATCH001/guest/gone', will });
     link.subscribe('cannonix/1/MATCH001/host/#');
     assert.equal(link.publish('first', new Uint8Array([1])), true);
     await link.start();
     const [client] = mqtt.clients;
-    const { will, ...settings } = client.options;
+    const { will: first, ...settings } = client.options;
     assert.deepEqual(settings, { protocolVersion: 4, clientId: 'cx-MATCH001-guest', clean: false, keepalive: 10,
                                  connectTimeout: 10000, reconnectPeriod: 0, resubscribe: false });
-    assert.deepEqual([will.topic, will.qos, will.retain], ['cannonix/1/MATCH001/guest/gone', 1, false]);
-    assert.equal((await reader.read(new Uint8Array(will.payload))).sequence, 1);
+    assert.deepEqual([first.topic, first.qos, first.retain], ['cannonix/1/MATCH001/guest/gone', 1, false]);
+    assert.equal(connectionOf(first.payload), 1);
 
     client.emit('connect');
     assert.deepEqual(client.subscribed, [['cannonix/1/MATCH001/host/#', 1]]);
@@ -109,7 +109,7 @@ describe('the link, on a mock clock', () => {
     const [again] = client.reconnects;
     // The same stores: what the broker has not acknowledged goes again.
     assert.deepEqual(Object.keys(again.stores), ['incomingStore', 'outgoingStore']);
-    assert.equal((await reader.read(new Uint8Array(again.will.payload))).sequence, 2);
+    assert.equal(connectionOf(again.will.payload), 2);
     client.emit('connect');
     assert.equal(link.connections, 2);
     assert.deepEqual(client.subscribed.map(([filter]) => filter), Array(2).fill('cannonix/1/MATCH001/host/#'));
@@ -129,25 +129,21 @@ describe('the link, through mosquitto', { skip: haveMosquitto() ? false : 'mosqu
   test('a lost link leaves its will, comes back on its own, and what was sent meanwhile arrives', async () => {
     const mqtt = mqttForNode();
     const url = `mqtt://127.0.0.1:${broker.port}`;
-    const keys = await newKeyPair();
     const heard = [];
     const base = { mqtt, url, firstRetry: 50, lastRetry: 400 };
     const watcher = new Link({ ...base, clientId: 'cx-LINKTEST-watch',
                                onMessage: (topic, payload) => heard.push({ topic, payload }) });
     watcher.subscribe('cannonix/1/LINKTEST/#');
     await watcher.start();
-    const player = new Link({ ...base, clientId: 'cx-LINKTEST-host', willTopic: 'cannonix/1/LINKTEST/host/gone',
-                              will: (connection) => makeGone('LINKTEST', role.host, connection, keys) });
+    const player = new Link({ ...base, clientId: 'cx-LINKTEST-host', willTopic: 'cannonix/1/LINKTEST/host/gone', will });
     await player.start();
     await until(() => watcher.connected && player.connected);
 
     // The socket dies under the player: the broker sends the first connection's will.
     player.client.stream.destroy();
     await until(() => heard.length === 1);
-    const reader = new EnvelopeReader('LINKTEST');
-    reader.trust(role.host, keys.publicKey);
     assert.equal(heard[0].topic, 'cannonix/1/LINKTEST/host/gone');
-    assert.equal((await reader.read(heard[0].payload)).sequence, 1);
+    assert.equal(connectionOf(heard[0].payload), 1);
     await until(() => player.connections === 2);
 
     // The broker goes away; what the player sends meanwhile waits, and
@@ -164,72 +160,56 @@ describe('the link, through mosquitto', { skip: haveMosquitto() ? false : 'mosqu
   });
 });
 
-describe('the handshake, through mosquitto', { skip: haveMosquitto() ? false : 'mosquitto is not installed' }, () => {
-  let broker, mqtt, url, codes, trust;
-  before(async () => {
-    broker = await startBroker();
-    mqtt = mqttForNode();
-    url = `mqtt://127.0.0.1:${broker.port}`;
-    codes = await online('codes.js');
-    trust = await online('trust.js');
+describe('the broker address', () => {
+  test('comes from the page, the site or the machine, and must fit the page', () => {
+    const cases = [
+      ['http://127.0.0.1:8000/', null, { url: 'ws://127.0.0.1:9001' }],
+      ['http://localhost/?broker=ws://10.0.0.1:1234', null, { url: 'ws://10.0.0.1:1234' }],
+      ['https://example.org/', { broker: 'wss://b.example.org/mqtt' }, { url: 'wss://b.example.org/mqtt' }],
+      ['https://example.org/?broker=wss://q.example.org', { broker: 'wss://b.example.org' },
+       { url: 'wss://q.example.org' }],
+      ['https://example.org/', null, 'names no broker'],
+      ['https://example.org/', { broker: 7 }, 'names no broker'],
+      ['https://example.org/?broker=ws://b.example.org:9001', null, 'https page can reach only a wss://'],
+      ['http://127.0.0.1/?broker=mqtt://127.0.0.1:1883', null, 'must be a ws:// or wss://'],
+      ['http://127.0.0.1/?broker=not%20a%20url', null, 'must be a ws:// or wss://'],
+    ];
+    for (const [page, setting, expected] of cases) {
+      const chosen = chooseBroker(page, setting);
+      if (typeof expected === 'string') assert.ok(chosen.problem.includes(expected), `${page}: ${chosen.problem}`);
+      else assert.deepEqual(chosen, expected, page);
+    }
+    assert.equal(brokerProblem('http:', 'ws://h:1'), null);
+    assert.equal(brokerProblem('https:', 'wss://h:1'), null);
   });
-  after(() => broker.stop());
+});
 
-  const quick = { absentTimeout: 1500, joinAgain: 200, putBack: 50 };
+// What the program's protocol code gets from WebCrypto through crypto.js,
+// held to the published test vectors (RFC 8032 test 1, RFC 5869 case 1,
+// RFC 4231 case 2), node's WebCrypto standing in for the browser's.
+describe('the page\'s primitives', () => {
+  const { fromHex, hex } = crypto;
+  test('Ed25519 from a seed, SHA-256, HMAC and HKDF give the published values', async () => {
+    const seed = fromHex('9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60');
+    const publicKey = await crypto.publicOf(seed);
+    assert.equal(hex(publicKey), 'd75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a');
+    const signature = await crypto.sign(seed, new Uint8Array());
+    assert.equal(hex(signature), 'e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e06522490155' +
+                                 '5fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b');
+    assert.equal(await crypto.signatureIsValid(publicKey, new Uint8Array(), signature), true);
+    const tampered = signature.slice();
+    tampered[0] ^= 1;
+    assert.equal(await crypto.signatureIsValid(publicKey, new Uint8Array(), tampered), false);
+    // A key that is no point of the curve is refused, not thrown on.
+    assert.equal(await crypto.signatureIsValid(new Uint8Array(32).fill(0xff), new Uint8Array(), signature), false);
 
-  test('a guest asks again until it is let in, and gives up on a match nobody hosts', async () => {
-    // A host of the test's own that lets the guest in only at its third join.
-    const code = codes.newMatchCode();
-    const host = await newKeyPair();
-    const raw = mqtt.connect(url, { clientId: 'cx-test-host' });
-    await raw.subscribeAsync(`cannonix/1/${code.matchId}/guest/join`, { qos: 1 });
-    let joins = 0;
-    raw.on('message', async (topic, payload) => {
-      if (++joins !== 3) return;
-      const guestKey = await trust.checkJoin(new Uint8Array(payload), code, host.publicKey);
-      const welcome = await trust.makeWelcome(code.matchId, host, guestKey);
-      raw.publish(`cannonix/1/${code.matchId}/host/welcome`, Buffer.from(welcome), { qos: 1, retain: true });
-    });
-    await raw.publishAsync(`cannonix/1/${code.matchId}/host/hello`, Buffer.from(await trust.makeHello(code, host)),
-                           { qos: 1, retain: true });
-    const guest = new GuestHandshake({ mqtt, url, timing: { ...quick, absentTimeout: 10000 } });
-    await guest.start(code);
-    await guest.done;
-    assert.equal(guest.state, 'connected');
-    assert.equal(joins, 3);
-    guest.close();
-    await raw.endAsync();
-
-    const alone = new GuestHandshake({ mqtt, url, timing: quick });
-    await alone.start(codes.newMatchCode());
-    await alone.done;
-    assert.deepEqual([alone.state, alone.line], ['failed', 'No match with this code is waiting on the broker.']);
-  });
-
-  test('a host puts back the hello a stranger overwrote, and its guest still gets in', async () => {
-    const host = new HostHandshake({ mqtt, url, timing: quick });
-    await host.start();
-    await until(() => host.onBroker);
-    const { matchId } = host.code;
-    const stranger = await newKeyPair();
-    const forged = await trust.makeHello({ matchId, secret: 'A'.repeat(26) }, stranger);
-    const raw = mqtt.connect(url, { clientId: 'cx-stranger' });
-    await raw.publishAsync(`cannonix/1/${matchId}/host/hello`, Buffer.from(forged), { qos: 1, retain: true });
-    await raw.endAsync();
-    await until(() => host.refused === 1);
-    const guest = new GuestHandshake({ mqtt, url, timing: quick });
-    await guest.start(codes.readMatchCode(host.matchCode).code);
-    await Promise.all([host.done, guest.done]);
-    assert.deepEqual([host.state, guest.state], ['connected', 'connected']);
-    assert.deepEqual([...guest.otherKey], [...host.keys.publicKey]);
-    // Given up, the host leaves no records on the broker.
-    await Promise.all([host.close(), guest.close()]);
-    const look = mqtt.connect(url, { clientId: 'cx-look', clean: true });
-    const kept = [];
-    look.on('message', (topic, payload) => kept.push([topic, payload.length]));
-    await look.subscribeAsync(`cannonix/1/${matchId}/host/#`, { qos: 1 });
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    await look.endAsync();
-    assert.deepEqual(kept, []);
+    const text = (string) => new TextEncoder().encode(string);
+    assert.equal(hex(await crypto.sha256(text('abc'))),
+                 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad');
+    assert.equal(hex(await crypto.hmacSha256(text('Jefe'), text('what do ya want for nothing?'))),
+                 '5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843');
+    const okm = await crypto.hkdfSha256(fromHex('0b'.repeat(22)), fromHex('000102030405060708090a0b0c'),
+                                        fromHex('f0f1f2f3f4f5f6f7f8f9'));
+    assert.equal(hex(okm), '3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf');
   });
 });

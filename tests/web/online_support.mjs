@@ -1,7 +1,7 @@
-// What the online tests share: the native peer (online_interop_peer, one
-// command a line), a mosquitto of the test's own on free ports of 127.0.0.1
-// (scripts/online.sh), stopped by its pid, and mqtt.js as the page's build
-// installed it.
+// What the online tests share: a mosquitto of the test's own on free ports
+// of 127.0.0.1 (scripts/online.sh), stopped by its pid, mqtt.js as the
+// page's build installed it, and the two players of a whole set: the page
+// in chromium played by its keys, the headless host by what its screen shows.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -14,35 +14,6 @@ import { fileURLToPath } from 'node:url';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const source = path.resolve(here, '../..');
 export const online = (name) => import(path.join(source, 'web/online', name));
-
-export const peerProgram = process.env.CANNONIX_ONLINE_PEER;
-if (!peerProgram) throw new Error('CANNONIX_ONLINE_PEER must name online_interop_peer');
-
-// One native peer: ask() sends a line and gives the next line it answers.
-export function startPeer() {
-  const child = spawn(peerProgram, [], { stdio: ['pipe', 'pipe', 'inherit'] });
-  const lines = readline.createInterface({ input: child.stdout });
-  const waiting = [];
-  const early = [];
-  lines.on('line', (line) => (waiting.length ? waiting.shift()(line) : early.push(line)));
-  const next = () => (early.length ? Promise.resolve(early.shift()) : new Promise((resolve) => waiting.push(resolve)));
-  return {
-    next,
-    async ask(line) {
-      child.stdin.write(`${line}\n`);
-      return next();
-    },
-    // The words after "ok", or an error with the whole answer.
-    async ok(line) {
-      const answer = await this.ask(line);
-      if (!answer.startsWith('ok')) throw new Error(`${line} -> ${answer}`);
-      return answer.split(' ').slice(1);
-    },
-    stop() {
-      child.stdin.end('quit\n');
-    },
-  };
-}
 
 // mqtt.js for node, from the folder the page's build installed it in (beside the site).
 export function mqttForNode() {
@@ -118,4 +89,121 @@ export async function until(what, ms = 10000) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   throw new Error(`not within ${ms} ms: ${what}`);
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// cannonix-headless in an online set (--host, --join CODE or --watch CODE
+// among `options`), its side played by the computer, fed one command at a
+// time on its standard input: the answer its screen asks for, else a short
+// wait. Its keys count only at its own moments (the host's questions); at
+// the other machine's the set drops them. `stdout` keeps what it printed
+// (its codes, and at its end the set's digests).
+export class HeadlessOnline {
+  constructor(program, folder, options) {
+    this.folder = folder;
+    this.child = spawn(program, [...options, '--dir', folder, '-'], { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.stdout = [];
+    this.stderr = '';
+    this.tokens = [];
+    this.looks = 0;
+    this.ended = new Promise((resolve) => this.child.on('close', (code) => resolve(code)));
+    this.child.stdin.on('error', () => {}); // it may end before its last command
+    this.child.stderr.on('data', (data) => (this.stderr += data));
+    readline.createInterface({ input: this.child.stdout }).on('line', (line) => {
+      if (line.startsWith('looked ')) this.tokens.push(line);
+      else this.stdout.push(line);
+    });
+  }
+
+  said(prefix) {
+    const line = this.stdout.find((l) => l.startsWith(prefix));
+    return line && line.slice(prefix.length);
+  }
+
+  digests() {
+    return this.stdout.filter((l) => l.startsWith('digest '));
+  }
+
+  // Plays until its program ends (at most `ms`); its exit code.
+  async play(ms = 240000) {
+    let code = null;
+    this.ended.then((c) => (code = c));
+    const screenFile = path.join(this.folder, 'screen.txt');
+    for (const until = Date.now() + ms; code === null && !this.stopped && Date.now() < until;) {
+      const token = `looked ${++this.looks}`;
+      this.child.stdin.write(`text ${screenFile}\necho ${token}\n`);
+      while (code === null && !this.stopped && !this.tokens.includes(token) && Date.now() < until) await pause(2);
+      if (code !== null) break;
+      const screen = fs.existsSync(screenFile) ? fs.readFileSync(screenFile, 'utf8') : '';
+      this.child.stdin.write(`${answerFor(screen)}\n`);
+    }
+    if (code === null) this.child.kill('SIGKILL');
+    return this.ended;
+  }
+
+  // Ends it, played out or not (a test that failed).
+  stop() {
+    this.stopped = true;
+    this.child.kill('SIGKILL');
+  }
+}
+
+// One keyboard's answers, by what the screen asks.
+function answerFor(screen) {
+  if (screen.includes("Do you want to see the players' rankings?")) return 'key n';
+  if (screen.includes('Do you wish to play another set')) return 'key n';
+  if (screen.includes('Another round? y/n')) return 'key y';
+  if (screen.includes('Press any key')) return 'key Space';
+  if (screen.includes('Game Configuration')) return 'key Enter';
+  return 'wait 0.02';
+}
+
+// The page's player, by its own keys: the title, the menu and the questions
+// when it hosts, its name, and at each of its battle prompts a shot that
+// lowers the gun into the ground. The page says whose move it is and what
+// the game waits for; the set ends when the page has its digests.
+export async function playPage(page, name, ms = 240000) {
+  const shot = [...Array(65).fill('ArrowLeft'), 'ArrowDown', ...Array(200).fill('ArrowLeft'), 'Enter'];
+  let questions = 0;
+  const state = () => page.evaluate(() => {
+    const online = globalThis.cannonixOnline || {};
+    return {
+      mover: online.mover,
+      what: globalThis.Module && Module.cannonix ? Module.cannonix.waiting().what : 'nothing',
+      settled: !!(globalThis.Module && Module.cannonix && Module.cannonix.settled()),
+      ended: online.digests !== undefined,
+    };
+  });
+  // A few keys at a time: the game's buffer holds 15. The last of them may
+  // hand the set to the other machine.
+  const keys = async (list) => {
+    for (let at = 0; at < list.length; at += 8) {
+      for (const key of list.slice(at, at + 8)) await page.keyboard.press(key);
+      await page.waitForFunction(() => Module.cannonix.settled() || globalThis.cannonixOnline.mover !== 'your move' ||
+                                       globalThis.cannonixOnline.digests !== undefined,
+                                 null, { timeout: 30000, polling: 5 }).catch(async (error) => {
+        throw new Error(`${error.message} after ${list.length} keys: ${JSON.stringify(await state())}`);
+      });
+    }
+  };
+  for (const until = Date.now() + ms; Date.now() < until;) {
+    const s = await state();
+    if (s.ended) return;
+    if (s.mover !== 'your move' || !s.settled) {
+      await pause(20);
+      continue;
+    }
+    if (process.env.CANNONIX_TEST_TRACE) console.log(Date.now() % 1000000, JSON.stringify(s), questions);
+    switch (s.what) {
+      case 'any_key': await keys(['Space']); break;
+      case 'menu': await keys(['Enter']); break;
+      case 'text_field': await keys([...name, 'Enter']); break;
+      case 'battle_key': await keys(shot); break;
+      // Nine times "Another round?", then no rankings and no other set.
+      case 'yes_no': await keys([++questions <= 9 ? 'y' : 'n']); break;
+      default: await pause(20);
+    }
+  }
+  throw new Error(`the page's set did not end within ${ms} ms: ${JSON.stringify(await state())}`);
 }

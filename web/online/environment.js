@@ -47,7 +47,6 @@ export async function cryptoProblem() {
   return null;
 }
 
-export const unreachable = (url) => `Cannot reach the broker at ${url}: is it running, and is the address right?`;
 
 // The site's setting, when it has one; a site without it (or offline) has none.
 export async function siteSetting(fetchFile = globalThis.fetch) {

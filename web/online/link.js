@@ -1,6 +1,7 @@
-// The broker as online play sees it, over mqtt.js: MQTT 3.1.1, QoS 1 both
-// ways, a session the broker keeps (clean off) under one client id per
-// player and match, keep-alive 10 s and a last will numbered by the
+// The broker as online play sees it, over mqtt.js, for the program's own
+// protocol code (src/hosts/web/web_online_link.cpp): MQTT 3.1.1, QoS 1 both
+// ways, a session the broker keeps (clean off; a watcher's is clean) under
+// one client id per player and match, keep-alive 10 s and a last will numbered by the
 // connection it belongs to. A lost connection is made again after a pause
 // that starts at 200 ms and doubles up to 5 s, less a random part of up to
 // half; what is published meanwhile waits here (up to 4096 messages). The
@@ -9,7 +10,7 @@
 // mqtt is the library (the page's bundle sets globalThis.mqtt; node's tests
 // hand in the package); url is ws:// or wss:// in a page.
 
-export const defaults = { keepalive: 10, firstRetry: 200, lastRetry: 5000, maxWaiting: 4096, connectTimeout: 10000 };
+export const defaults = { clean: false, keepalive: 10, firstRetry: 200, lastRetry: 5000, maxWaiting: 4096, connectTimeout: 10000 };
 
 export class Link {
   // options: {mqtt, url, clientId, willTopic, will(connection) -> Promise of
@@ -30,11 +31,11 @@ export class Link {
   async start() {
     const will = await this.willFor(1);
     if (this.closed) return;
-    const { mqtt, url, clientId, keepalive, connectTimeout } = this.options;
+    const { mqtt, url, clientId, clean, keepalive, connectTimeout } = this.options;
     this.client = mqtt.connect(url, {
       protocolVersion: 4,
       clientId,
-      clean: false,
+      clean,
       keepalive,
       connectTimeout,
       will,

@@ -1,12 +1,13 @@
-// The start menu's "Host a game" and "Join a friend": what the browser and
-// the site lack for online play, said in one line; then the handshake with
-// the other player, hosting (the match code to send, and waiting) or
-// joining (a code typed, or ?join=CODE). The panel takes the menu's place
-// and its look; "Back" gives the menu back.
-import { readMatchCode } from './codes.js';
-import { hex } from './crypto.js';
+// The start menu's "Host a game" and "Join a friend", and a page opened
+// with ?host, ?join=CODE or ?watch=CODE: what the browser and the site lack
+// for online play, said in one line; then the game starts with the set's
+// options in the page's address, and the program itself (the window's own
+// protocol code, src/hosts/online/) makes the match over WebCrypto and
+// mqtt.js, with its codes screen in the picture. A host's codes show on the
+// page too, as text to copy and as links to this page.
+import * as crypto from './crypto.js';
 import { chooseBroker, cryptoProblem, siteSetting } from './environment.js';
-import { GuestHandshake, HostHandshake } from './handshake.js';
+import { Link } from './link.js';
 
 // mqtt.js's bundle, loaded when online play is first asked for.
 let library = null;
@@ -29,28 +30,45 @@ function element(name, attributes = {}, ...children) {
   return made;
 }
 
-// What the page's tests read: the state, the line and the keys.
+// What the page's tests read: the state and the line, a host's codes, and
+// at this machine's end of the set its digests and what it sent.
 const shown = (globalThis.cannonixOnline = { state: 'starting', line: '' });
 
-// choice: 'host' or 'join'; code: a code to join at once (?join=CODE).
+const wayParameters = ['host', 'join', 'watch'];
+
+// This page's address for a friend: the set's way in, and the broker when
+// the page was given one.
+function pageLink(name, code, given) {
+  const query = new URLSearchParams();
+  query.set(name, code);
+  if (given) query.set('broker', given);
+  return `${location.origin}${location.pathname}?${query}`;
+}
+
+function showCodes(match, watch, given) {
+  Object.assign(shown, { matchCode: match, watchCode: watch });
+  const row = (label, id, code, name) =>
+    element('span', {}, label, element('code', { id }, code), ' ',
+            element('a', { id: `${id}-link`, href: pageLink(name, code, given), style: 'color:#5ff' }, 'link'));
+  const codes = element('p', { id: 'online-codes', style: 'margin:0.3em 0.8em; user-select:all' },
+                        row('Match code for your friend: ', 'online-match-code', match, 'join'), element('br'),
+                        row('Anyone may watch with: ', 'online-watch-code', watch, 'watch'));
+  document.getElementById('bar').before(codes);
+}
+
+// choice: 'host', 'join' or 'watch'; code: the code to join or watch at once.
 export async function open(menu, choice, code = '') {
   const kept = Array.from(menu.children).filter((child) => child.tagName !== 'H1' && !child.hidden);
   for (const child of kept) child.hidden = true;
   const line = element('p', { id: 'online-line', role: 'status' });
   const panel = element('div', { id: 'online' }, line);
-  let handshake = null;
-  // Records on the match's topics that were not the match's (a stranger's join, say).
-  Object.defineProperty(shown, 'refused', { get: () => (handshake ? handshake.refused : 0), enumerable: true,
-                                            configurable: true });
   const back = element('button', { type: 'button' }, 'Back');
   back.addEventListener('click', () => {
-    if (handshake) handshake.close();
     panel.remove();
     for (const child of kept) child.hidden = false;
     Object.assign(shown, { state: 'closed', line: '' });
     const query = new URLSearchParams(location.search);
-    query.delete('host');
-    query.delete('join');
+    for (const name of wayParameters) query.delete(name);
     history.replaceState(null, '', query.size > 0 ? `?${query}` : location.pathname);
     menu.querySelector('button').focus();
   });
@@ -64,73 +82,52 @@ export async function open(menu, choice, code = '') {
   }
   say('starting', 'Getting online play ready…');
 
+  const given = new URLSearchParams(location.search).get('broker');
   const problem = await cryptoProblem();
   const broker = problem ? null : chooseBroker(location.href, await siteSetting());
-  if (problem || broker.problem) {
-    say('failed', problem || broker.problem);
-    panel.append(element('p', {}, back));
-    return;
-  }
-  let mqtt;
+  let mqtt = null;
   try {
-    mqtt = await loadMqtt();
+    if (!problem && !broker.problem) mqtt = await loadMqtt();
   } catch (error) {
     say('failed', error.message);
+  }
+  if (problem || broker.problem || !mqtt) {
+    if (problem || broker.problem) say('failed', problem || broker.problem);
     panel.append(element('p', {}, back));
     return;
   }
-  const codes = element('p', { id: 'online-codes' });
-  const options = {
-    mqtt,
-    url: broker.url,
-    onChange: (h) => {
-      say(h.state, h.line);
-      if (h.otherKey) shown.otherKey = hex(h.otherKey);
-      // The codes are worth sending once the match is on the broker.
-      if (h.onBroker && !shown.matchCode) {
-        Object.assign(shown, { matchCode: h.matchCode, watchCode: h.watchCode });
-        codes.append('Match code for your friend: ', element('strong', { id: 'online-match-code' }, h.matchCode),
-                     element('br'), 'Watch code: ', element('span', { id: 'online-watch-code' }, h.watchCode));
-      }
-    },
-  };
-  delete shown.matchCode;
 
-  if (choice === 'host') {
-    panel.append(codes, element('p', {}, back));
-    handshake = new HostHandshake(options);
-    say(handshake.state, handshake.line);
-    await handshake.start();
-    shown.ownKey = hex(handshake.keys.publicKey);
-    return;
+  function start(way, value) {
+    const query = new URLSearchParams(location.search);
+    for (const name of wayParameters) query.delete(name);
+    query.set(way, value);
+    query.set('broker', broker.url);
+    history.replaceState(null, '', `?${query}`);
+    globalThis.Module.online = {
+      crypto, Link, mqtt, ready: true,
+      onCodes: (match, watch) => showCodes(match, watch, given),
+      onLines: (waiting, mover) => Object.assign(shown, { waiting, mover }),
+      onEnded: (digests, payloads, bytes) => Object.assign(shown, { digests, payloads, bytes }),
+    };
+    menu.hidden = true;
+    say('started', '');
+    globalThis.cannonixStartGame();
   }
+
+  if (choice !== 'join' || code) return start(choice, code);
 
   const field = element('input', {
     id: 'online-code', size: '44', autocomplete: 'off', spellcheck: 'false', style: 'font: inherit',
     'aria-label': 'Match code', placeholder: 'XXXXX-XXXXX-XXXXX-XXXXX-XXXXX-XXXXX-XXXXX',
   });
   const go = element('button', { type: 'button' }, 'Join');
-  const form = element('p', {}, field, ' ', go);
-  panel.append(form, element('p', {}, back));
-  function join() {
-    const read = readMatchCode(field.value);
-    if (read.problem) {
-      say('failed', `That code does not read: ${read.text}.`);
-      return;
-    }
-    form.hidden = true;
-    handshake = new GuestHandshake(options);
-    say(handshake.state, handshake.line);
-    handshake.start(read.code).then(() => {
-      shown.ownKey = hex(handshake.keys.publicKey);
-    });
-  }
+  panel.append(element('p', {}, field, ' ', go), element('p', {}, back));
+  // The program reads the code, and says in its one line what is wrong with it.
+  const join = () => field.value.trim() && start('join', field.value.trim());
   go.addEventListener('click', join);
   field.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') join();
   });
   say('starting', 'Type the match code your friend sent you.');
-  field.value = code;
-  if (code) join();
-  else field.focus();
+  field.focus();
 }

@@ -14,6 +14,7 @@
 #include "hosts/headless/headless_options.h"
 #include "platform/journal.h"
 #ifdef CANNONIX_ONLINE_PLAY
+#include "hosts/online/game_set_start.h"
 #include "hosts/online/online_entry.h"
 #endif
 
@@ -37,11 +38,7 @@ void show_status(const std::string& line) {
 // and its digests on standard output, one a line, for comparing machines
 // (bench/online_load.sh): "digest SET ROUND HASH DRAWS", round 0 the set's end.
 void tell_what_was_sent() {
-  for (const journal_event& e : journal_recorded().events) {
-    if (e.kind != journal_kind::digest) continue;
-    std::printf("digest %d %d %016llx %llu\n", e.a, e.b, static_cast<unsigned long long>(e.number),
-                static_cast<unsigned long long>(e.draws));
-  }
+  std::fputs(online::online_set_digest_lines().c_str(), stdout);
   std::fflush(stdout);
   std::fprintf(stderr, "cannonix-headless: online: %llu payloads, %llu bytes sent\n",
                static_cast<unsigned long long>(online::online_set_payloads_sent()),
@@ -51,14 +48,7 @@ void tell_what_was_sent() {
 // Into the set with the friend's machine (or watching it); the settings
 // both machines play with come back.
 bool start_online(const headless_command_line& line, const std::string& keep_file, host_settings& settings) {
-  online::set_start start;
-  start.game_version = CANNONIX_VERSION;
-  start.computer = !line.shared.computer.empty();
-  start.level = line.shared.level;
-  start.shared_files = {std::string(view_product_name()) + ".CFG"};
-  start.acting_player = view_acting_player;
-  start.player_name = view_player_name;
-  start.at_battle_prompt = [] { return view_waiting().what == game_wait::battle_key; };
+  online::set_start start = online::game_set_start(CANNONIX_VERSION, !line.shared.computer.empty(), line.shared.level);
   start.status = show_status;
   start.keep_file = keep_file;
   std::string failure;

@@ -1,7 +1,8 @@
 // The broker as online play sees it: subscribe, publish, and a poll that
 // waits for messages until a deadline. open_mqtt_link is the one over
-// libmosquitto (MQTT 3.1.1, QoS 1, a session the broker keeps, a last will);
-// tests and other transports implement the same few calls.
+// libmosquitto, and the page's over mqtt.js (MQTT 3.1.1, QoS 1, a session
+// the broker keeps, a last will); tests and other transports implement the
+// same few calls.
 #pragma once
 
 #include <chrono>
@@ -44,8 +45,11 @@ class message_link {
 struct broker_address {
   std::string host = "127.0.0.1";
   int port = 1883;
+  std::string scheme = "mqtt";  // the page's: ws or wss
+  std::string path;             // the page's: where the WebSockets listener is on its site
 };
-// mqtt://HOST[:PORT] (tcp:// too); the port defaults to 1883. IPv6 literals in brackets.
+// mqtt://HOST[:PORT] (tcp:// too); the port defaults to 1883. IPv6 literals in
+// brackets. The page takes ws://HOST[:PORT][/PATH] and wss://... instead.
 std::optional<broker_address> parse_broker_url(std::string_view url);
 
 struct mqtt_options {

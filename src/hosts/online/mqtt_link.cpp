@@ -157,41 +157,6 @@ class mqtt_link final : public message_link {
 
 }  // namespace
 
-std::optional<broker_address> parse_broker_url(std::string_view url) {
-  broker_address out;
-  for (std::string_view scheme : {"mqtt://", "tcp://"}) {
-    if (url.starts_with(scheme)) {
-      url.remove_prefix(scheme.size());
-      break;
-    }
-  }
-  if (url.find("://") != std::string_view::npos) return std::nullopt;
-  if (!url.empty() && url.back() == '/') url.remove_suffix(1);
-  std::string_view port;
-  if (url.starts_with('[')) {
-    std::size_t close = url.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    out.host = url.substr(1, close - 1);
-    std::string_view rest = url.substr(close + 1);
-    if (!rest.empty() && !rest.starts_with(':')) return std::nullopt;
-    if (!rest.empty()) port = rest.substr(1);
-  } else {
-    std::size_t colon = url.find(':');
-    out.host = url.substr(0, colon);
-    if (colon != std::string_view::npos) port = url.substr(colon + 1);
-    if (out.host.find_first_of("/@[]") != std::string::npos) return std::nullopt;
-  }
-  if (out.host.empty()) return std::nullopt;
-  if (!port.empty() || url.ends_with(':')) {
-    if (port.empty() || port.size() > 5 ||
-        !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      return std::nullopt;
-    out.port = std::stoi(std::string(port));
-    if (out.port < 1 || out.port > 65535) return std::nullopt;
-  }
-  return out;
-}
-
 std::unique_ptr<message_link> open_mqtt_link(mqtt_options options) {
   return std::make_unique<mqtt_link>(std::move(options));
 }

@@ -69,6 +69,8 @@ bool equal_in_constant_time(byte_view a, byte_view b) {
   return a.size() == b.size() && (a.empty() || sodium_memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
+void wipe(std::span<std::uint8_t> secret) { sodium_memzero(secret.data(), secret.size()); }
+
 std::uint32_t random_below(std::uint32_t bound) {
   crypto_ready();
   return randombytes_uniform(bound);

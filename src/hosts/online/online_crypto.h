@@ -1,5 +1,6 @@
-// The few primitives online play uses, over libsodium: SHA-256, HMAC-SHA-256,
-// HKDF-SHA-256 and Ed25519. The page has each of them in WebCrypto, so both
+// The few primitives online play uses, over libsodium (online_crypto.cpp;
+// the page's over WebCrypto, hosts/web/web_online_crypto.cpp): SHA-256,
+// HMAC-SHA-256, HKDF-SHA-256 and Ed25519. The page has each of them in WebCrypto, so both
 // sides speak the same protocol without another crypto library.
 #pragma once
 
@@ -43,6 +44,9 @@ digest hmac_sha256(byte_view key, byte_view message);
 digest hkdf_sha256(byte_view input_key, byte_view salt, byte_view info);
 // Compares in time independent of where they differ.
 bool equal_in_constant_time(byte_view a, byte_view b);
+
+// Zeroes secret bytes in a way the compiler keeps.
+void wipe(std::span<std::uint8_t> secret);
 
 // A random value in [0, bound).
 std::uint32_t random_below(std::uint32_t bound);

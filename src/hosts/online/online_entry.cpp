@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "hosts/online/match_session.h"
 #include "hosts/online/online_screen.h"
 
 namespace online {
 
 bool enter_online_set(const online_options& options, const set_start& start, const std::function<bool()>& cancelled,
-                      bool screen, set_settings& settings, std::string& failure) {
+                      bool screen, set_settings& settings, std::string& failure,
+                      const std::function<void(const match_codes&)>& codes_told) {
   match_options match;
   match.broker_url = online_broker(options);
   match.absent_timeout = std::chrono::seconds(options.timeout_seconds);
@@ -19,6 +19,7 @@ bool enter_online_set(const online_options& options, const set_start& start, con
     const auto waiting = [&](const match_codes& codes) {
       std::printf("match code: %s\nwatch code: %s\n", codes.match_code.c_str(), codes.watch_code.c_str());
       std::fflush(stdout);
+      if (codes_told) codes_told(codes);
       if (screen) {
         show_online_screen("Play a friend", {"Send your friend this match code:", "", "    " + codes.match_code, "",
                                              "Anyone may watch with this one:", "    " + codes.watch_code, "",

@@ -8,14 +8,17 @@
 #include <string>
 
 #include "hosts/common/host_options.h"
+#include "hosts/online/match_session.h"
 #include "hosts/online/online_set.h"
 
 namespace online {
 
 // `cancelled` is asked every few tenths of a second while the match is
 // made (Esc on the waiting screen); `screen` shows that screen. False with
-// the reason when no set starts.
+// the reason when no set starts. `codes` is told a host's codes too, for a
+// host that shows them beside the game (the page).
 bool enter_online_set(const online_options& options, const set_start& start, const std::function<bool()>& cancelled,
-                      bool screen, set_settings& settings, std::string& failure);
+                      bool screen, set_settings& settings, std::string& failure,
+                      const std::function<void(const match_codes&)>& codes = nullptr);
 
 }  // namespace online

@@ -312,6 +312,18 @@ void online_set_leave(const std::string& reason) {
   set.stream->leave();
 }
 
+std::string online_set_digest_lines() {
+  std::string lines;
+  for (const journal_event& e : journal_recorded().events) {
+    if (e.kind != journal_kind::digest) continue;
+    char line[96];
+    std::snprintf(line, sizeof line, "digest %d %d %016llx %llu\n", e.a, e.b, static_cast<unsigned long long>(e.number),
+                  static_cast<unsigned long long>(e.draws));
+    lines += line;
+  }
+  return lines;
+}
+
 std::uint64_t online_set_bytes_sent() { return set.bytes_sent; }
 
 std::uint64_t online_set_payloads_sent() { return set.payloads_sent; }

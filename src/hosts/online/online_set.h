@@ -61,6 +61,9 @@ void online_set_flush();
 // This machine's part ends: what waits goes out and the others learn why
 // (called at the program's end too).
 void online_set_leave(const std::string& reason);
+// The digests of the set so far, "digest SET ROUND HASH DRAWS" a line
+// (round 0 the set's end), for holding machines against each other.
+std::string online_set_digest_lines();
 // Payloads and their bytes sent so far, for the figures.
 std::uint64_t online_set_bytes_sent();
 std::uint64_t online_set_payloads_sent();

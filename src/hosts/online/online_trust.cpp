@@ -1,6 +1,5 @@
 #include "hosts/online/online_trust.h"
 
-#include <sodium.h>
 #include <algorithm>
 
 namespace online {
@@ -17,7 +16,7 @@ digest binding_mac(const match_code& code, std::string_view label, byte_view key
   message.push_back(0);
   message.insert(message.end(), keys.begin(), keys.end());
   digest mac = hmac_sha256(key, message);
-  sodium_memzero(key.data(), key.size());
+  wipe(key);
   return mac;
 }
 

@@ -29,6 +29,7 @@
 #include "hosts/common/window_canvas.h"
 #include "hosts/common/window_pointer.h"
 #ifdef CANNONIX_ONLINE_PLAY
+#include "hosts/online/game_set_start.h"
 #include "hosts/online/online_entry.h"
 #endif
 #include "hosts/sdl/command_line.h"
@@ -869,14 +870,7 @@ void show_online_lines() {
 }
 
 void enter_online_set() {
-  online::set_start start;
-  start.game_version = CANNONIX_VERSION;
-  start.computer = !sdl.options.computer.empty();
-  start.level = sdl.options.level;
-  start.shared_files = {std::string(view_product_name()) + ".CFG"};
-  start.acting_player = view_acting_player;
-  start.player_name = view_player_name;
-  start.at_battle_prompt = [] { return view_waiting().what == game_wait::battle_key; };
+  online::set_start start = online::game_set_start(CANNONIX_VERSION, !sdl.options.computer.empty(), sdl.options.level);
   start.status = [](const std::string& line) { online_waiting = line, show_online_lines(); };
   start.whose_move = [](const std::string& line) { online_mover = line, show_online_lines(); };
   start.idle = [] { waits.offer_input(); };
@@ -888,10 +882,7 @@ void enter_online_set() {
     SDL_Quit();
     std::exit(6);
   }
-  for (const auto& [name, value] : settings) {
-    if (name == "computer" && !value.empty()) view_choose_computer(value);
-    if (name == "level" && !value.empty()) view_choose_level(value);
-  }
+  online::choose_set_sides(settings);
   // Nothing typed on the waiting screen reaches the set.
   devices_reset();
 }

@@ -15,6 +15,7 @@
 #include "hosts/web/host_web.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_input.h"
+#include "hosts/web/web_online.h"
 #include "hosts/web/web_picture.h"
 #include "hosts/web/web_replay.h"
 #include "platform/devices.h"
@@ -76,6 +77,8 @@ void web_host_start(const web_options& options) {
   web.origin_ms = emscripten_get_now();
   web.files_reported = files_version();
 }
+
+void web_host_offer_input() { waits.offer_input(); }
 
 // ---- host.h ----
 
@@ -146,6 +149,7 @@ void host_report_problem(const std::string& line) {
 void host_exit(int code) {
   code = script_exit_code(code);
   web_replay_program_ends(code);
+  web_online_program_ends();
   pump();
   page_presenter().present(now_seconds());
   cx_web_program_ended(code);  // after the files are saved

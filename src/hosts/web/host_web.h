@@ -16,3 +16,5 @@ struct web_options {
 
 // Called by main before the program runs.
 void web_host_start(const web_options& options);
+// The page's events and a due frame, without a sleep (while an online set waits for the network).
+void web_host_offer_input();

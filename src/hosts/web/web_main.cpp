@@ -2,7 +2,9 @@
 // hosts take, read with the same rows (?seed=7 is --seed 7, ?no-sound is
 // --no-sound), the files are already loaded from the browser's storage,
 // and the program runs until its end: recorded, or a replay the page was
-// given (?replay=URL, a file the player opened).
+// given (?replay=URL, a file the player opened), or an online set
+// (?host, ?join=CODE, ?watch=CODE with ?broker=URL, which the page's
+// start menu puts in).
 #include <emscripten.h>
 
 #include <string>
@@ -13,16 +15,19 @@
 #include "hosts/common/local_clock.h"
 #include "hosts/web/host_web.h"
 #include "hosts/web/web_bridge.h"
+#include "hosts/web/web_online.h"
 #include "hosts/web/web_replay.h"
 #include "hosts/web/web_replay_bridge.h"
 
 namespace {
 
+shared_options page_shared;
+
 void report(const std::string& text) { cx_web_report(text.c_str()); }
 
 // False with the problem shown on the page.
-bool read_page_options(web_options& options, page_settings& settings) {
-  shared_options shared;
+bool read_page_options(web_options& options, page_settings& settings, online_options& online) {
+  shared_options& shared = page_shared;
   // The page has no folder of its own to name: its files live in the browser.
   std::vector<option_row> rows = shared_option_rows(shared, false);
   // ?touch=1 is the page's own (touch.js shows its pad): the game takes it as known.
@@ -31,6 +36,7 @@ bool read_page_options(web_options& options, page_settings& settings) {
   // The page's script fetches the replay; the game plays what it was given.
   rows.push_back({"replay", "URL", "play the replay at URL (of this site)",
                   [](const std::string&, std::string&) { return true; }});
+  for (option_row& row : online_option_rows(online)) rows.push_back(std::move(row));
   rows.push_back({"replay-speed", "N", "play a replay N times faster (up to 64)",
                   [](const std::string& value, std::string& problem) {
                     const bool digits = !value.empty() && value.size() <= 2 &&
@@ -56,6 +62,14 @@ bool read_page_options(web_options& options, page_settings& settings) {
     report("The page option " + read.problem + ".");
     return false;
   }
+  if (const std::string problem = online_options_problem(online, shared); !problem.empty()) {
+    report("The page's options do not go together: " + problem + ".");
+    return false;
+  }
+  if (online.any() && cx_web_replay_size() >= 0) {
+    report("A replay plays no online set.");
+    return false;
+  }
   if (shared.seed) {
     options.seed_fixed = true;
     options.seed = *shared.seed;
@@ -65,8 +79,9 @@ bool read_page_options(web_options& options, page_settings& settings) {
     options.start_clock = local_start_clock{c[3] * 3600.0 + c[4] * 60.0 + c[5], c[0], c[1], c[2]};
     options.clock_fixed = true;
   }
-  // A replay plays with the sides and level it was recorded with.
-  if (cx_web_replay_size() < 0) {
+  // A replay plays with the sides and level it was recorded with; an
+  // online set with those both machines agreed on.
+  if (cx_web_replay_size() < 0 && !online.any()) {
     if (!shared.computer.empty()) view_choose_computer(shared.computer);
     if (!shared.level.empty()) view_choose_level(shared.level);
   }
@@ -81,12 +96,18 @@ bool read_page_options(web_options& options, page_settings& settings) {
 int main() {
   web_options options;
   page_settings settings;
-  if (!read_page_options(options, settings)) return 1;
+  online_options online;
+  if (!read_page_options(options, settings, online)) return 1;
   if (!options.clock_fixed) options.start_clock = read_local_clock();
   // Only a replay runs fast; tones crowding one another say nothing, so it is silent.
   if (cx_web_replay_size() < 0) web_replay_set_speed(1);
   if (web_replay_speed() > 1) options.sound = false;
   web_host_start(options);
-  if (!web_replay_begin(settings)) return 1;
+  if (online.any()) {
+    // The set keeps its journal in its own way.
+    web_online_enter(online, !page_shared.computer.empty(), page_shared.level);
+  } else if (!web_replay_begin(settings)) {
+    return 1;
+  }
   run_program();
 }

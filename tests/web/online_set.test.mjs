@@ -1,0 +1,104 @@
+// Whole online sets between the page in chromium (over mosquitto's
+// WebSockets listener) and cannonix-headless (over TCP), through a broker
+// of the test's own: the page as host and as guest, its player typing a
+// name, shooting and (as host) answering the questions, the headless
+// host's side played by the computer; both record the set alike, and a
+// watcher sees the same digests.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { headless, launchBrowser, serveSite, storedHistory, temporaryFolder } from './support.mjs';
+import { HeadlessOnline, haveMosquitto, playPage, startBroker, until } from './online_support.mjs';
+
+const skip = haveMosquitto() ? false : 'mosquitto is not installed';
+let broker, server, browser;
+
+before(async () => {
+  if (skip) return;
+  broker = await startBroker();
+  server = await serveSite();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (skip) return;
+  await browser.close();
+  server.close();
+  await broker.stop();
+});
+
+const tcp = () => `mqtt://127.0.0.1:${broker.port}`;
+const ws = () => encodeURIComponent(`ws://127.0.0.1:${broker.wsPort}`);
+const shown = (page) => page.evaluate(() => ({ ...globalThis.cannonixOnline }));
+const computer = ['--computer', '1', '--level', 'sharp'];
+
+async function openPage(query) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  page.problems = [];
+  page.on('pageerror', (error) => page.problems.push(error.message));
+  await page.goto(`${server.url}${query}`);
+  return page;
+}
+
+// Both machines' digests, every round's and the set's, and their histories.
+async function sameSet(page, player) {
+  const own = await shown(page);
+  const digests = own.digests.trim().split('\n');
+  assert.ok(digests.length >= 11, own.digests);
+  assert.deepEqual(player.digests(), digests);
+  const history = await until(() => storedHistory(page));
+  assert.deepEqual(fs.readFileSync(path.join(player.folder, 'Cannonix.Dat')), history);
+  assert.deepEqual(page.problems, []);
+  return own;
+}
+
+describe('whole online sets between the page and the headless host', { skip }, () => {
+  test('the page hosts; a headless guest and a headless watcher follow', async () => {
+    const page = await openPage(`?host&seed=3&broker=${ws()}`);
+    const { matchCode, watchCode } = await until(async () => {
+      const now = await shown(page);
+      return now.matchCode && now;
+    }, 20000);
+    // The codes on the page, and links to this page that take them.
+    assert.equal(await page.locator('#online-match-code').textContent(), matchCode);
+    const link = new URL(await page.locator('#online-watch-code-link').getAttribute('href'));
+    assert.equal(link.searchParams.get('watch'), watchCode);
+
+    const guest = new HeadlessOnline(headless, temporaryFolder('guest'), ['--join', matchCode, '--broker', tcp(),
+                                                                         '--computer', '2', '--level', 'sharp']);
+    const watcher = new HeadlessOnline(headless, temporaryFolder('watcher'), ['--watch', watchCode, '--broker', tcp()]);
+    const ends = [guest.play(), watcher.play()];
+    try {
+      await playPage(page, 'Alice');
+    } catch (error) {
+      guest.stop();
+      watcher.stop();
+      throw new Error(`${error.message}\nguest: ${guest.stderr}\nwatcher: ${watcher.stderr}`);
+    }
+    assert.deepEqual(await Promise.all(ends), [0, 0], guest.stderr + watcher.stderr);
+    const own = await sameSet(page, guest);
+    assert.deepEqual(watcher.digests(), own.digests.trim().split('\n'));
+    console.log(`the page sent ${own.payloads} payloads, ${own.bytes} bytes in the set`);
+    await page.context().close();
+  });
+
+  test('a headless host lets the page in by ?join=CODE', async () => {
+    const host = new HeadlessOnline(headless, temporaryFolder('host'), ['--host', '--seed', '3', '--broker', tcp(),
+                                                                       ...computer]);
+    const code = await until(() => host.said('match code: '), 20000);
+    const page = await openPage(`?join=${code}&broker=${ws()}`);
+    const ended = host.play();
+    try {
+      await playPage(page, 'Bob');
+    } catch (error) {
+      host.stop();
+      throw new Error(`${error.message}\nhost: ${host.stderr}`);
+    }
+    assert.equal(await ended, 0, host.stderr);
+    await sameSet(page, host);
+    await page.context().close();
+  });
+});
