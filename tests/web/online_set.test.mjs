@@ -73,6 +73,8 @@ describe('whole online sets between the page and the headless host', { skip }, (
     const ends = [guest.play(), watcher.play()];
     try {
       await playPage(page, 'Alice');
+      guest.finish();
+      watcher.finish();
     } catch (error) {
       guest.stop();
       watcher.stop();
@@ -93,6 +95,7 @@ describe('whole online sets between the page and the headless host', { skip }, (
     const ended = host.play();
     try {
       await playPage(page, 'Bob');
+      host.finish();
     } catch (error) {
       host.stop();
       throw new Error(`${error.message}\nhost: ${host.stderr}`);

@@ -130,16 +130,27 @@ export class HeadlessOnline {
     let code = null;
     this.ended.then((c) => (code = c));
     const screenFile = path.join(this.folder, 'screen.txt');
-    for (const until = Date.now() + ms; code === null && !this.stopped && Date.now() < until;) {
+    for (const until = Date.now() + ms; code === null && !this.stopped && !this.finishing && Date.now() < until;) {
       const token = `looked ${++this.looks}`;
       this.child.stdin.write(`text ${screenFile}\necho ${token}\n`);
-      while (code === null && !this.stopped && !this.tokens.includes(token) && Date.now() < until) await pause(2);
-      if (code !== null) break;
+      while (code === null && !this.stopped && !this.finishing && !this.tokens.includes(token) && Date.now() < until)
+        await pause(2);
+      if (code !== null || this.finishing) break;
       const screen = fs.existsSync(screenFile) ? fs.readFileSync(screenFile, 'utf8') : '';
       this.child.stdin.write(`${answerFor(screen)}\n`);
     }
+    if (this.finishing) {
+      this.child.stdin.end();
+      await Promise.race([this.ended, pause(30000)]);
+    }
     if (code === null) this.child.kill('SIGKILL');
     return this.ended;
+  }
+
+  // The set is over on the other machine: the script ends, as a script's
+  // end lets the program finish (it reads its script to the end first).
+  finish() {
+    this.finishing = true;
   }
 
   // Ends it, played out or not (a test that failed).

@@ -47,9 +47,7 @@ class page_link final : public message_link {
   }
 
   bool connected() const override { return cx_online_link_connected(link_) != 0; }
-  std::uint32_t connections() const override {
-    return static_cast<std::uint32_t>(cx_online_link_connections(link_));
-  }
+  std::uint32_t connections() const override { return static_cast<std::uint32_t>(cx_online_link_connections(link_)); }
 
  private:
   // The link asks for the will of its next connection before it makes it.
