@@ -451,6 +451,8 @@ bool journal_live() { return living(); }
 
 bool journal_live_driving() { return driving(); }
 
+bool journal_live_following() { return following(); }
+
 void journal_live_alone() {
   if (!living() || set_run.alone) return;
   if (set_run.driver != set_run.side) {

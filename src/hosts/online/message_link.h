@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hosts/online/online_crypto.h"
@@ -43,8 +44,10 @@ class message_link {
 };
 
 struct broker_address {
-  std::string host = "127.0.0.1";
-  int port = 1883;
+  broker_address(std::string host_name = "127.0.0.1", int port_number = 1883)
+      : host(std::move(host_name)), port(port_number) {}
+  std::string host;
+  int port;
   std::string scheme = "mqtt";  // the page's: ws or wss
   std::string path;             // the page's: where the WebSockets listener is on its site
 };

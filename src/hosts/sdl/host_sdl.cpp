@@ -634,6 +634,8 @@ void host_input_needed() {
     script_input_needed();
     return;
   }
+  // The input comes from the other machine: the set waits for it on the network, not for this one's keys.
+  if (journal_live_following()) return waits.offer_input();
   waits.for_input();
 }
 

@@ -20,6 +20,7 @@
 #include "hosts/web/web_replay.h"
 #include "platform/devices.h"
 #include "platform/host.h"
+#include "platform/journal.h"
 #include "platform/machine.h"
 
 namespace {
@@ -103,6 +104,8 @@ extern "C" int flock(int fd, int operation) {
 
 void host_input_needed() {
   if (web_replaying()) return web_replay_look(waits, page_presenter(), now_seconds());
+  // The input comes from the other machine: the set waits for it on the network, not for the page's keys.
+  if (journal_live_following()) return waits.offer_input();
   waits.for_input();
 }
 
