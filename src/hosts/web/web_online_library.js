@@ -170,7 +170,8 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) {
       if (state.inbox.length > 0 || state.wanted) return wakeUp();
       state.wakeUp = wakeUp;
-      state.timer = setTimeout(function() { CxOnline.wake(state); }, Math.ceil(milliseconds));
+      // A timer longer than 2^31 ms would fire at once.
+      state.timer = setTimeout(function() { CxOnline.wake(state); }, Math.min(Math.ceil(milliseconds), 0x7fffffff));
     });
   },
 
