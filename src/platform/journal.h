@@ -165,7 +165,8 @@ journal_header journal_this_machine(const std::string& game_version,
 void journal_start_live(live_side side, const journal_header& header, const journal_live_link& link);
 bool journal_live();
 bool journal_live_driving();
-// The other machine drives now: the input comes from it, through the link's wait.
+// This machine plays the other's input now (outside a local stretch, the
+// other still there): its own keys count for nothing.
 bool journal_live_following();
 // The other machine is gone for good: this one drives from here on and
 // nothing more goes out or is waited for (what the other sent past its last

@@ -49,3 +49,24 @@ wait "$window_pid" || fail "the window: $(cat "$work/window.err")"
 cmp -s "$work/alone/Cannonix.Dat" "$work/window/Cannonix.Dat" || fail "the window's history differs"
 cmp -s "$work/alone/Cannonix.Dat" "$work/guest/Cannonix.Dat" || fail "the guest's history differs"
 echo "ok: the window and the headless guest recorded the set one keyboard would"
+
+# A player who thinks: the window joins, its player 2 starts and waits
+# 4.5 s of real time at the battle prompt before Esc. Asleep all that
+# while, it would fall silent on the link and the host would count it away.
+printf 'key Space\nkey Enter\ntype Alice\nkey Enter\ntype Bob\nkey Enter\nwait 4.5\nkey Esc\n' > "$work/think.txt"
+mkdir -p "$work/think_host" "$work/think_window"
+timeout 60 "$headless" --seed 3 --host --broker "mqtt://127.0.0.1:$port" --dir "$work/think_host" "$work/think.txt" \
+  > "$work/think_host.out" 2> "$work/think_host.err" &
+host_pid=$!
+code=""
+for _ in $(seq 200); do
+  code=$(sed -n 's/^match code: //p' "$work/think_host.out")
+  [ -n "$code" ] && break
+  sleep 0.1
+done
+[ -n "$code" ] || fail "no match code from the headless host: $(cat "$work/think_host.err")"
+SDL_AUDIODRIVER=dummy timeout 60 "$game" --join "$code" --broker "mqtt://127.0.0.1:$port" --dir "$work/think_window" \
+  --script "$work/think.txt" 2> "$work/think_window.err" || fail "the thinking window: $(cat "$work/think_window.err")"
+wait "$host_pid" || fail "the host of the thinking window: $(cat "$work/think_host.err")"
+! grep -q "waiting for" "$work/think_host.err" || fail "the host counted the thinking window away: $(cat "$work/think_host.err")"
+echo "ok: a window whose player thinks stays there for the other machine"

@@ -284,7 +284,11 @@ bool start_online_set(std::unique_ptr<peer_stream> stream, const set_start& star
   return true;
 }
 
-void online_set_flush() { send_pending(); }
+void online_set_flush() {
+  if (set.stream == nullptr || set.left) return;
+  send_pending();
+  take(set.stream->receive(clock::now()));
+}
 
 void online_set_leave(const std::string& reason) {
   if (set.stream == nullptr || set.left) return;

@@ -56,7 +56,9 @@ inline constexpr int set_diverged_exit_code = 5;
 // program runs. False with the reason.
 bool start_online_set(std::unique_ptr<peer_stream> stream, const set_start& start, set_settings& settings,
                       std::string& failure);
-// Sends what waits to be sent: a host calls it before it sleeps.
+// Sends what waits to be sent and gives the link its turn (beats, acks,
+// what came): a host calls it before it sleeps, and sleeps no longer than
+// a fraction of a second at a time while the set goes on.
 void online_set_flush();
 // This machine's part ends: what waits goes out and the others learn why
 // (called at the program's end too).

@@ -56,6 +56,10 @@ namespace {
 // soon after a cue (a shot's launch sound is over long before its flight).
 constexpr double audio_idle_close = 0.3;
 constexpr double pad_look_interval = 0.25;  // how often pads plugged in are looked for while none is open
+// The longest sleep in an online set: the link's turn after it sends the
+// beats that tell the other machine this one is there while its player
+// thinks (a machine silent for 3 s counts as away).
+constexpr double online_longest_sleep = 0.5;
 
 struct window_host {
   window_options options;
@@ -459,9 +463,19 @@ class window_waits final : public wait_host {
   // the program no pace (its delays are due a fixed time after the one
   // before).
   void sleep_until(double t, bool) override {
-    const double remaining = real_seconds_until(t);
+    double remaining = real_seconds_until(t);
     if (remaining <= 0) return;
-    if (t >= nothing_due) {
+    bool forever = t >= nothing_due;
+#ifdef CANNONIX_ONLINE_PLAY
+    // In an online set what the other machine may wait for goes first (the
+    // progress that lets it show this one's key), and the link gets its turn.
+    if (journal_live()) {
+      online::online_set_flush();
+      remaining = std::min(remaining, online_longest_sleep);
+      forever = false;
+    }
+#endif
+    if (forever) {
       SDL_WaitEvent(nullptr);
       return;
     }
@@ -634,8 +648,13 @@ void host_input_needed() {
     script_input_needed();
     return;
   }
-  // The input comes from the other machine: the set waits for it on the network, not for this one's keys.
-  if (journal_live_following()) return waits.offer_input();
+  // Following an online set, the input comes over the network and the
+  // journal waits for it there: a sleep on the window's events would hold
+  // the other's key until the next wake (a cursor blink, or none at all).
+  if (journal_live_following()) {
+    waits.offer_input();
+    return;
+  }
   waits.for_input();
 }
 
