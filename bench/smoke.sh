@@ -22,3 +22,4 @@ if [ -f "$root/build-web/site/index.html" ] && [ -d "$root/tests/web/node_module
   bash "$root/bench/page_kit.sh" --quick
 fi
 bash "$root/bench/online_load.sh" --smoke
+bash "$root/bench/online_latency.sh" --quick --build "$build"

@@ -7,6 +7,14 @@
 //
 // window_probe --plan floor|game --dir DIR [--xpid PID] [--idle S] [--keys N]
 //              [--flights SPEEDS] [--timeline FILE] -- PROGRAM [ARGS...]
+// window_probe --plan pair --dir DIR --guest-dir DIR [--idle S] [--keys N] [--gap S]
+//              [--timeline FILE] -- HOST PROGRAM [ARGS...] -- GUEST PROGRAM [ARGS...]
+// The pair plan runs an online set of two windows: the host's program,
+// whose standard output gives "match code: CODE", then the guest's, with
+// {code} in its arguments replaced by that code. It types both names, and
+// at the battle prompt measures both programs idle, then times each key
+// from the player whose move it is to the first changed pixels of both
+// windows, the own and the other, the keys --gap seconds apart.
 // Prints "name value" lines on standard output.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,6 +23,7 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,6 +50,10 @@ struct options {
   std::vector<int> flight_speeds;
   std::string timeline_path;
   std::vector<char*> command;
+  // The pair plan's guest: its folder and its program.
+  std::string guest_dir;
+  std::vector<std::string> guest_command;
+  double gap_seconds = 0.25;
 };
 
 options opt;
@@ -52,6 +65,15 @@ pid_t child = 0;
 std::FILE* timeline = nullptr;
 long damage_events = 0;  // drawings seen, one a rectangle
 
+// The pair plan's two windows, the host's and the guest's.
+struct pair_window {
+  pid_t pid = 0;
+  Window window = 0;
+  Damage damage = 0;
+  double drawn = -1;  // the first drawing since it was last cleared
+};
+pair_window pair_side[2];
+
 double now() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -61,6 +83,9 @@ double now() {
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "window_probe: %s\n", message.c_str());
   if (child > 0) kill(child, SIGKILL);
+  for (const pair_window& side : pair_side) {
+    if (side.pid > 0) kill(side.pid, SIGKILL);
+  }
   std::exit(1);
 }
 
@@ -136,6 +161,17 @@ bool drain_events() {
     } else if (event.type == damage_event_base + XDamageNotify) {
       drawn = true;
       ++damage_events;
+      const Damage which = reinterpret_cast<const XDamageNotifyEvent&>(event).damage;
+      for (int each = 0; each < 2; ++each) {
+        pair_window& side = pair_side[each];
+        if (side.damage != which) continue;
+        if (side.drawn < 0) side.drawn = now();
+        if (timeline != nullptr) {
+          const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+          std::fprintf(timeline, "drawn %s %.6f %d %d %d %d\n", each == 0 ? "host" : "guest", now(), area.x, area.y,
+                       area.width, area.height);
+        }
+      }
     }
   }
   return drawn;
@@ -303,21 +339,26 @@ void fly_floor() {
   std::printf("flight_wakeups_per_s %.4f\n", (switches_last - switches_first) / span);
 }
 
-void close_window() {
+// What a window manager sends when the window's close button is pressed.
+void ask_to_close(Window which) {
   Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
   XEvent event{};
   event.xclient.type = ClientMessage;
-  event.xclient.window = window;
+  event.xclient.window = which;
   event.xclient.message_type = protocols;
   event.xclient.format = 32;
   event.xclient.data.l[0] = static_cast<long>(delete_window);
   event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, which, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+void close_window() {
   int status = 0;
   if (waitpid(child, &status, WNOHANG) == child) fail("the program ended before its window was closed");
   const double sent = now();
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
+  ask_to_close(window);
   for (;;) {
     const pid_t done = waitpid(child, &status, WNOHANG);
     if (done == child) break;
@@ -356,12 +397,239 @@ void parse(int argc, char** argv) {
       std::stringstream list(value());
       std::string each;
       while (std::getline(list, each, ',')) opt.flight_speeds.push_back(std::atoi(each.c_str()));
-    } else
+    } else if (a == "--guest-dir")
+      opt.guest_dir = value();
+    else if (a == "--gap")
+      opt.gap_seconds = std::atof(value().c_str());
+    else
       fail("unknown option " + a);
   }
-  for (; i < argc; ++i) opt.command.push_back(argv[i]);
+  for (; i < argc; ++i) {
+    if (opt.plan == "pair" && std::strcmp(argv[i], "--") == 0) {
+      for (++i; i < argc; ++i) opt.guest_command.emplace_back(argv[i]);
+      if (opt.guest_command.empty()) fail("no guest program to run");
+      break;
+    }
+    opt.command.push_back(argv[i]);
+  }
   if (opt.command.empty()) fail("no program to run");
+  if (opt.plan == "pair" && (opt.guest_command.empty() || opt.guest_dir.empty()))
+    fail("the pair plan needs --guest-dir and a guest program after a second --");
   opt.command.push_back(nullptr);
+}
+
+// Starts a program in `folder`, its standard output to the file `output`
+// when one is named.
+pid_t start_program(const std::vector<char*>& command, const std::string& folder, const std::string& output) {
+  const pid_t pid = fork();
+  if (pid < 0) fail("cannot start a program");
+  if (pid == 0) {
+    if (!output.empty()) {
+      const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) _exit(127);
+      close(fd);
+    }
+    if (chdir(folder.c_str()) != 0) _exit(127);
+    execvp(command[0], command.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The moment a program's new window first shows a pixel that is not black.
+double wait_for_first_pixels(double started) {
+  for (;;) {
+    if (now() - started > 20) fail("no pixels within 20 seconds");
+    if (wait_for_drawing(0.5) > 0 && window != 0 && window_shows_something()) return now();
+  }
+}
+
+// ---- the pair plan ----
+
+// The code in a line "match code: CODE" of the host's standard output.
+std::string wait_for_match_code(const std::string& path) {
+  const std::string mark = "match code: ";
+  const double until = now() + 20;
+  while (now() < until) {
+    std::ifstream out(path);
+    std::string line;
+    // Only whole lines: the code may be half written.
+    while (std::getline(out, line) && !out.eof()) {
+      if (line.rfind(mark, 0) == 0) return line.substr(mark.size());
+    }
+    settle(0.05);
+  }
+  fail("no match code from the host within 20 seconds");
+}
+
+std::string title_of(Window which) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display, which, &name) != 0 && name != nullptr) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
+void focus(Window which) {
+  XSetInputFocus(display, which, RevertToParent, CurrentTime);
+  XSync(display, False);
+  settle(0.3);
+}
+
+// Starts one side's program and takes its window, placed at `x`: the two
+// side by side, since a covered part of a window would show no drawing.
+void start_side(pair_window& side, const std::vector<char*>& command, const std::string& folder, int x) {
+  window = 0;
+  damage = 0;
+  const double started = now();
+  side.pid = start_program(command, folder, folder + "/stdout");
+  wait_for_first_pixels(started);
+  side.window = window;
+  side.damage = damage;
+  XMoveWindow(display, window, x, 32);
+  XSync(display, False);
+  settle(0.5);
+}
+
+// The side whose title says it is its move (of `sides`, a bit each),
+// waited for at most 10 s.
+int wait_for_mover(int sides = 3) {
+  const double until = now() + 10;
+  while (now() < until) {
+    for (int each = 0; each < 2; ++each) {
+      if ((sides >> each & 1) != 0 && title_of(pair_side[each].window).find("your move") != std::string::npos)
+        return each;
+    }
+    settle(0.05);
+  }
+  fail("no window says it is its move");
+}
+
+// Processor use and wake-ups of both programs at the battle prompt while
+// nobody types: the one whose move it is, and the one that follows it.
+void measure_pair_idle(int mover) {
+  process_meter meters[2];
+  for (int each = 0; each < 2; ++each) {
+    meters[each].pid = pair_side[each].pid;
+    meters[each].read();
+  }
+  double cpu_before[2], switches_before[2];
+  for (int each = 0; each < 2; ++each) {
+    cpu_before[each] = meters[each].cpu_ns;
+    switches_before[each] = static_cast<double>(meters[each].switches);
+  }
+  const double start = now();
+  while (now() - start < opt.idle_seconds) {
+    settle(0.05);
+    for (process_meter& meter : meters) meter.read();
+  }
+  const double span = now() - start;
+  for (int each = 0; each < 2; ++each) {
+    const char* name = each == mover ? "own" : "other";
+    std::printf("idle_%s_cpu_pct %.4f\n", name, 100 * (meters[each].cpu_ns - cpu_before[each]) / 1e9 / span);
+    std::printf("idle_%s_wakeups %.3f\n", name, (meters[each].switches - switches_before[each]) / span);
+  }
+}
+
+void print_spread(const std::string& name, std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  std::printf("%s_min_ms %.4f\n", name.c_str(), samples.front());
+  std::printf("%s_median_ms %.4f\n", name.c_str(), samples[samples.size() / 2]);
+  std::printf("%s_max_ms %.4f\n", name.c_str(), samples.back());
+}
+
+double median(std::vector<double> samples) {
+  std::sort(samples.begin(), samples.end());
+  return samples[samples.size() / 2];
+}
+
+// Right / Left from the mover's window, each to the first drawing of its
+// own window and of the other's; the keys paced apart, so that none waits
+// behind the one before.
+void measure_pair_latency(int mover) {
+  pair_window& own = pair_side[mover];
+  pair_window& other = pair_side[1 - mover];
+  focus(own.window);
+  settle(1.0);
+  std::vector<double> local, remote;
+  for (int i = 0; i < opt.keys; ++i) {
+    settle(opt.gap_seconds);
+    own.drawn = other.drawn = -1;
+    const double sent = now();
+    send_key(i % 2 == 0 ? XK_Right : XK_Left);
+    if (timeline != nullptr) std::fprintf(timeline, "key %d %.6f\n", i + 1, sent);
+    const double give_up = sent + 2;
+    while ((own.drawn < 0 || other.drawn < 0) && now() < give_up) wait_for_drawing(give_up - now());
+    if (own.drawn < 0 || other.drawn < 0) {
+      std::string seen = "neither window";
+      if (own.drawn >= 0) seen = "only its own window";
+      if (other.drawn >= 0) seen = "only the other";
+      std::fprintf(stderr, "window_probe: key %d changed %s\n", i + 1, seen.c_str());
+      continue;
+    }
+    local.push_back((own.drawn - sent) * 1000);
+    remote.push_back((other.drawn - sent) * 1000);
+    std::printf("key_ms %d %.4f %.4f\n", i + 1, local.back(), remote.back());
+  }
+  if (local.empty()) fail("no key press changed both pictures");
+  std::printf("mover %s\n", mover == 0 ? "host" : "guest");
+  std::printf("keys_seen %zu\n", local.size());
+  print_spread("local", local);
+  print_spread("remote", remote);
+  std::printf("remote_more_ms %.4f\n", median(remote) - median(local));
+}
+
+// Both windows closed at once, as two players would; each program sends
+// its end and waits for the other's, so either may take a while.
+void close_pair() {
+  for (const pair_window& side : pair_side) ask_to_close(side.window);
+  const double until = now() + 20;
+  for (pair_window& side : pair_side) {
+    int status = 0;
+    while (waitpid(side.pid, &status, WNOHANG) != side.pid) {
+      if (now() > until) fail("a window's program did not end after it was closed");
+      usleep(10000);
+    }
+    side.pid = 0;
+  }
+}
+
+void run_pair() {
+  start_side(pair_side[0], opt.command, opt.dir, 0);
+  const std::string code = wait_for_match_code(opt.dir + "/stdout");
+  std::vector<std::string> guest_words = opt.guest_command;
+  for (std::string& word : guest_words) {
+    const auto at = word.find("{code}");
+    if (at != std::string::npos) word.replace(at, 6, code);
+  }
+  std::vector<char*> guest;
+  for (std::string& word : guest_words) guest.push_back(word.data());
+  guest.push_back(nullptr);
+  XWindowAttributes host{};
+  XGetWindowAttributes(display, pair_side[0].window, &host);
+  start_side(pair_side[1], guest, opt.guest_dir, host.x + host.width + 16);
+
+  // The host's machine answers the title and the menu and names player 1;
+  // the guest's names player 2.
+  focus(pair_side[0].window);
+  type_keys({XK_space});
+  settle(0.7);
+  type_keys({XK_Return});
+  settle(0.7);
+  type_text("Alice");
+  type_keys({XK_Return});
+  // A key before the guest's machine takes over would count for nothing.
+  wait_for_mover(2);
+  focus(pair_side[1].window);
+  type_text("Bob");
+  type_keys({XK_Return});
+  settle(2.0);
+  const int mover = wait_for_mover();
+  measure_pair_idle(mover);
+  measure_pair_latency(mover);
+  close_pair();
 }
 
 // An X request about a window that has just gone is no reason to stop.
@@ -387,20 +655,17 @@ int main(int argc, char** argv) {
   XSync(display, False);
   if (!opt.timeline_path.empty()) timeline = std::fopen(opt.timeline_path.c_str(), "w");
 
+  if (opt.plan == "pair") {
+    run_pair();
+    XCloseDisplay(display);
+    return 0;
+  }
+
   const double started = now();
-  child = fork();
+  child = start_program(opt.command, opt.dir, "");
   game_meter.pid = child;
   server_meter.pid = opt.x_pid;
-  if (child == 0) {
-    if (chdir(opt.dir.c_str()) != 0) _exit(127);
-    execvp(opt.command[0], opt.command.data());
-    _exit(127);
-  }
-  double first_pixels = -1;
-  while (first_pixels < 0) {
-    if (now() - started > 20) fail("no pixels within 20 seconds");
-    if (wait_for_drawing(0.5) > 0 && window != 0 && window_shows_something()) first_pixels = now();
-  }
+  const double first_pixels = wait_for_first_pixels(started);
   std::printf("first_pixels_ms %.4f\n", (first_pixels - started) * 1000);
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   settle(1.0);
