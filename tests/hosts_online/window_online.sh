@@ -20,6 +20,13 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# The code of the line "match code: CODE" a host writes to FILE, waited for up to 20 s.
+wait_for_match_code() {
+  for _ in $(seq 200); do
+    sed -n 's/^match code: //p' "$1" | grep . && return
+    sleep 0.1
+  done
+}
 free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 start_xvfb
 
@@ -35,12 +42,7 @@ mkdir -p "$work/alone" "$work/window" "$work/guest"
 SDL_AUDIODRIVER=dummy timeout 120 "$game" --host --broker "mqtt://127.0.0.1:$port" --seed 3 --dir "$work/window" \
   --script "$work/set.txt" --virtual-clock > "$work/window.out" 2> "$work/window.err" &
 window_pid=$!
-code=""
-for _ in $(seq 200); do
-  code=$(sed -n 's/^match code: //p' "$work/window.out")
-  [ -n "$code" ] && break
-  sleep 0.1
-done
+code=$(wait_for_match_code "$work/window.out")
 [ -n "$code" ] || fail "no match code from the window: $(cat "$work/window.err")"
 timeout 120 "$headless" --join "$code" --broker "mqtt://127.0.0.1:$port" --dir "$work/guest" "$work/set.txt" \
   2> "$work/guest.err" || fail "the guest: $(cat "$work/guest.err")"
@@ -58,12 +60,7 @@ mkdir -p "$work/think_host" "$work/think_window"
 timeout 60 "$headless" --seed 3 --host --broker "mqtt://127.0.0.1:$port" --dir "$work/think_host" "$work/think.txt" \
   > "$work/think_host.out" 2> "$work/think_host.err" &
 host_pid=$!
-code=""
-for _ in $(seq 200); do
-  code=$(sed -n 's/^match code: //p' "$work/think_host.out")
-  [ -n "$code" ] && break
-  sleep 0.1
-done
+code=$(wait_for_match_code "$work/think_host.out")
 [ -n "$code" ] || fail "no match code from the headless host: $(cat "$work/think_host.err")"
 SDL_AUDIODRIVER=dummy timeout 60 "$game" --join "$code" --broker "mqtt://127.0.0.1:$port" --dir "$work/think_window" \
   --script "$work/think.txt" 2> "$work/think_window.err" || fail "the thinking window: $(cat "$work/think_window.err")"
