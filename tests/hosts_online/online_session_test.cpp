@@ -159,6 +159,26 @@ TEST(online_session, every_payload_arrives_once_and_in_order_through_a_bad_netwo
   }
 }
 
+TEST(online_session, a_look_that_does_not_wait_still_takes_what_came) {
+  // The machine that drives only looks (a deadline of now) while the other
+  // waits: the other's acks must count there, or everything goes again
+  // every second, and what the other sends must come.
+  fake_match m;
+  m.start();
+  for (std::uint32_t n = 1; n <= 20; ++n) {
+    m.host->send(numbered(n));
+    if (n == 10) m.guest->send(numbered(1));
+    for (int i = 0; i < 40; ++i) {  // 200 ms between two payloads
+      for (auto& p : m.host->receive(m.clock.now())) m.at_host.push_back(std::move(p));
+      for (auto& p : m.guest->receive(m.clock.now() + 5ms)) m.at_guest.push_back(std::move(p));
+    }
+  }
+  expect_numbered(m.at_guest, 20, match_role::host, "at the guest");
+  expect_numbered(m.at_host, 1, match_role::guest, "at the host");
+  EXPECT_EQ(m.host->acknowledged(), 20u);
+  EXPECT_EQ(m.host->counts().resent, 0u);
+}
+
 TEST(online_session, a_gap_costs_one_round_trip_not_a_timeout) {
   session_timing slow;
   slow.resend_after = 30s;  // so that only the receiver's request can fill the gap

@@ -431,10 +431,13 @@ time_point session::next_wake(time_point at, time_point deadline) const {
 std::vector<peer_payload> session::receive(time_point deadline) {
   std::vector<peer_payload> out = std::move(ready_);
   ready_.clear();
-  for (;;) {
+  // A look with its deadline already past still takes what has come: a
+  // machine that drives only looks, and must see the other's acks (or it
+  // sends everything again every second) and what the other sent.
+  for (bool first = true;; first = false) {
     const time_point at = now();
     service(at);
-    if (!out.empty() || at >= deadline) break;
+    if (!out.empty() || (at >= deadline && !first)) break;
     for (const link_message& message : link_->poll(next_wake(at, deadline))) handle(message, out);
   }
   return out;
