@@ -100,9 +100,14 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // the other machine's the set drops them. `stdout` keeps what it printed
 // (its codes, and at its end the set's digests).
 export class HeadlessOnline {
-  constructor(program, folder, options) {
+  // `script`: how the program is told to read its commands from standard
+  // input (the window takes `--script -`); `env`: its environment; `idle`:
+  // what it is told when its screen asks nothing (a window's waits are real
+  // time, and it takes a command at each of its looks).
+  constructor(program, folder, options, { script = ['-'], env = process.env, idle = 'wait 0.02' } = {}) {
     this.folder = folder;
-    this.child = spawn(program, [...options, '--dir', folder, '-'], { stdio: ['pipe', 'pipe', 'pipe'] });
+    this.idle = idle;
+    this.child = spawn(program, [...options, '--dir', folder, ...script], { stdio: ['pipe', 'pipe', 'pipe'], env });
     this.stdout = [];
     this.stderr = '';
     this.tokens = [];
@@ -137,7 +142,7 @@ export class HeadlessOnline {
         await pause(2);
       if (code !== null || this.finishing) break;
       const screen = fs.existsSync(screenFile) ? fs.readFileSync(screenFile, 'utf8') : '';
-      this.child.stdin.write(`${answerFor(screen)}\n`);
+      this.child.stdin.write(`${answerFor(screen) || this.idle}\n`);
     }
     if (this.finishing) {
       this.child.stdin.end();
@@ -167,7 +172,7 @@ function answerFor(screen) {
   if (screen.includes('Another round? y/n')) return 'key y';
   if (screen.includes('Press any key')) return 'key Space';
   if (screen.includes('Game Configuration')) return 'key Enter';
-  return 'wait 0.02';
+  return '';
 }
 
 // The page's player, by its own keys: the title, the menu and the questions

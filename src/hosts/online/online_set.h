@@ -58,8 +58,11 @@ bool start_online_set(std::unique_ptr<peer_stream> stream, const set_start& star
                       std::string& failure);
 // Sends what waits to be sent and gives the link its turn (beats, acks,
 // what came): a host calls it before it sleeps, and sleeps no longer than
-// a fraction of a second at a time while the set goes on.
+// this at a time while the set goes on, so that the beats that tell the
+// other machine this one is there go out while its player thinks (a
+// machine silent for 3 s counts as away).
 void online_set_flush();
+inline constexpr double longest_online_sleep_seconds = 0.5;
 // This machine's part ends: what waits goes out and the others learn why
 // (called at the program's end too).
 void online_set_leave(const std::string& reason);

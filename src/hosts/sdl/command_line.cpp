@@ -64,7 +64,8 @@ std::vector<option_row> window_rows(command_line& line) {
        [&options](const std::string&, std::string&) { return options.user_data = true; }},
   };
   for (option_row& row : shared_option_rows(options)) rows.push_back(std::move(row));
-  rows.push_back({"script", "FILE", "play the commands of FILE (cannonix-headless's script language)",
+  rows.push_back({"script", "FILE",
+                  "play the commands of FILE (cannonix-headless's script language; - reads them from standard input)",
                   [&options](const std::string& value, std::string& problem) {
                     return file_value(value, options.script, problem);
                   }});

@@ -56,10 +56,6 @@ namespace {
 // soon after a cue (a shot's launch sound is over long before its flight).
 constexpr double audio_idle_close = 0.3;
 constexpr double pad_look_interval = 0.25;  // how often pads plugged in are looked for while none is open
-// The longest sleep in an online set: the link's turn after it sends the
-// beats that tell the other machine this one is there while its player
-// thinks (a machine silent for 3 s counts as away).
-constexpr double online_longest_sleep = 0.5;
 
 struct window_host {
   window_options options;
@@ -471,7 +467,7 @@ class window_waits final : public wait_host {
     // progress that lets it show this one's key), and the link gets its turn.
     if (journal_live()) {
       online::online_set_flush();
-      remaining = std::min(remaining, online_longest_sleep);
+      remaining = std::min(remaining, online::longest_online_sleep_seconds);
       forever = false;
     }
 #endif
@@ -890,6 +886,13 @@ void show_online_lines() {
   picture.set_overlay(line);
 }
 
+// The set's digests on standard output at the end, as cannonix-headless
+// prints them, so that machines can be compared: "digest SET ROUND HASH DRAWS".
+void tell_the_digests() {
+  std::fputs(online::online_set_digest_lines().c_str(), stdout);
+  std::fflush(stdout);
+}
+
 void enter_online_set() {
   online::set_start start = online::game_set_start(CANNONIX_VERSION, !sdl.options.computer.empty(), sdl.options.level);
   start.status = [](const std::string& line) { online_waiting = line, show_online_lines(); };
@@ -898,6 +901,8 @@ void enter_online_set() {
   start.keep_file = "cannonix-online.cxr";
   online::set_settings settings;
   std::string failure;
+  // After the set's own end at exit, which leaves first.
+  std::atexit(tell_the_digests);
   if (!online::enter_online_set(sdl.options.online, start, online_wait_cancelled, true, settings, failure)) {
     std::fprintf(stderr, "cannonix: the online set cannot start: %s\n", failure.c_str());
     SDL_Quit();

@@ -46,7 +46,11 @@ void window_script_start(const std::string& path, bool virtual_clock, double max
   hooks.end_program = end_program;
   hooks.program = "cannonix";
   script_reset(hooks);
-  if (!script_read_file(path)) {
+  // "-": the commands come on standard input as they are written, so a
+  // test can answer what the window shows.
+  if (path == "-") {
+    script_read_from_stdin();
+  } else if (!script_read_file(path)) {
     std::fprintf(stderr, "cannonix: cannot read %s\n", path.c_str());
     std::exit(2);
   }

@@ -5,6 +5,7 @@
 // costs next to nothing.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "hosts/common/presenter.h"
 #include "hosts/common/script_player.h"
+#include "hosts/online/online_set.h"
 #include "hosts/web/host_web.h"
 #include "hosts/web/web_bridge.h"
 #include "hosts/web/web_input.h"
@@ -61,8 +63,14 @@ class page_waits final : public wait_host {
   // (its delays are due a fixed time after the one before).
   void sleep_until(double t, bool settled) override {
     web_replay_follow();
-    const double remaining = t - now_seconds();
+    double remaining = t - now_seconds();
     if (remaining <= 0 || web_replay_passes(remaining)) return;
+    // In an online set what the other machine may wait for goes first (the
+    // progress that lets it show this one's key), and the link gets its turn.
+    if (journal_live()) {
+      online::online_set_flush();
+      remaining = std::min(remaining, online::longest_online_sleep_seconds);
+    }
     cx_web_sleep(std::ceil(web_replay_page_seconds(remaining) * 1000), settled ? 1 : 0);
   }
 };
