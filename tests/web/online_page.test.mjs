@@ -2,37 +2,23 @@
 // mosquitto of the test's own: the menu's panel, and the one line the page
 // shows for what it lacks or what keeps a set from starting.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import { chromium } from 'playwright-core';
 
-import { launchBrowser, serveSite, waitForProblem } from './support.mjs';
-import { freePort, haveMosquitto, startBroker, until } from './online_support.mjs';
+import { waitForProblem } from './support.mjs';
+import { brokerSiteAndBrowser, freePort, haveMosquitto, until } from './online_support.mjs';
 
 const skip = haveMosquitto() ? false : 'mosquitto is not installed';
-let broker, server, browser;
+const world = brokerSiteAndBrowser(skip);
 
-before(async () => {
-  if (skip) return;
-  broker = await startBroker();
-  server = await serveSite();
-  browser = await launchBrowser();
-});
+const tcp = () => `mqtt://127.0.0.1:${world.broker.port}`;
+const ws = () => `ws://127.0.0.1:${world.broker.wsPort}`;
 
-after(async () => {
-  if (skip) return;
-  await browser.close();
-  server.close();
-  await broker.stop();
-});
-
-const tcp = () => `mqtt://127.0.0.1:${broker.port}`;
-const ws = () => `ws://127.0.0.1:${broker.wsPort}`;
-
-async function openPage(query, context = browser) {
+async function openPage(query, context = world.browser) {
   const page = await context.newPage();
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
-  await page.goto(`${server.url}${query}`);
+  await page.goto(`${world.server.url}${query}`);
   return page;
 }
 
@@ -79,7 +65,7 @@ describe('online play in the page', { skip }, () => {
     await wrong.close();
 
     // A browser without Ed25519 in its WebCrypto.
-    const old = await browser.newContext();
+    const old = await world.browser.newContext();
     await old.addInitScript(() => {
       const generate = crypto.subtle.generateKey.bind(crypto.subtle);
       crypto.subtle.generateKey = (algorithm, ...rest) =>
@@ -98,7 +84,7 @@ describe('online play in the page', { skip }, () => {
              ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
     });
     const page = await insecure.newPage();
-    await page.goto(`${server.url.replace('127.0.0.1', 'cannonix.test')}?broker=${encodeURIComponent(ws())}&host`);
+    await page.goto(`${world.server.url.replace('127.0.0.1', 'cannonix.test')}?broker=${encodeURIComponent(ws())}&host`);
     await reaches(page, 'failed');
     assert.match(await line(page), /^Online play needs a secure page \(https, or localhost\)/);
     await insecure.close();

@@ -7,39 +7,25 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 
-import { headless, launchBrowser, serveSite, storedHistory, temporaryFolder } from './support.mjs';
-import { HeadlessOnline, haveMosquitto, playPage, startBroker, until } from './online_support.mjs';
+import { headless, storedHistory, temporaryFolder } from './support.mjs';
+import { brokerSiteAndBrowser, haveMosquitto, HeadlessOnline, playPage, until } from './online_support.mjs';
 
 const skip = haveMosquitto() ? false : 'mosquitto is not installed';
-let broker, server, browser;
+const world = brokerSiteAndBrowser(skip);
 
-before(async () => {
-  if (skip) return;
-  broker = await startBroker();
-  server = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (skip) return;
-  await browser.close();
-  server.close();
-  await broker.stop();
-});
-
-const tcp = () => `mqtt://127.0.0.1:${broker.port}`;
-const ws = () => encodeURIComponent(`ws://127.0.0.1:${broker.wsPort}`);
+const tcp = () => `mqtt://127.0.0.1:${world.broker.port}`;
+const ws = () => encodeURIComponent(`ws://127.0.0.1:${world.broker.wsPort}`);
 const shown = (page) => page.evaluate(() => ({ ...globalThis.cannonixOnline }));
 const computer = ['--computer', '1', '--level', 'sharp'];
 
 async function openPage(query) {
-  const context = await browser.newContext();
+  const context = await world.browser.newContext();
   const page = await context.newPage();
   page.problems = [];
   page.on('pageerror', (error) => page.problems.push(error.message));
-  await page.goto(`${server.url}${query}`);
+  await page.goto(`${world.server.url}${query}`);
   return page;
 }
 

@@ -9,7 +9,10 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { createRequire } from 'node:module';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
+
+import { launchBrowser, serveSite } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const source = path.resolve(here, '../..');
@@ -222,4 +225,24 @@ export async function playPage(page, name, ms = 240000) {
     }
   }
   throw new Error(`the page's set did not end within ${ms} ms: ${JSON.stringify(await state())}`);
+}
+
+// A broker, the served site and a browser for the tests of one file:
+// started before them and stopped after (the broker by its pid), none of
+// them when the file's tests are skipped.
+export function brokerSiteAndBrowser(skip) {
+  const made = {};
+  before(async () => {
+    if (skip) return;
+    made.broker = await startBroker();
+    made.server = await serveSite();
+    made.browser = await launchBrowser();
+  });
+  after(async () => {
+    if (skip) return;
+    await made.browser.close();
+    made.server.close();
+    await made.broker.stop();
+  });
+  return made;
 }

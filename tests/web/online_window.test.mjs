@@ -7,42 +7,28 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launchBrowser, serveSite, storedHistory, temporaryFolder } from './support.mjs';
-import { HeadlessOnline, haveMosquitto, playPage, startBroker, until } from './online_support.mjs';
+import { storedHistory, temporaryFolder } from './support.mjs';
+import { brokerSiteAndBrowser, haveMosquitto, HeadlessOnline, playPage, until } from './online_support.mjs';
 
 const window = process.env.CANNONIX_WINDOW;
 const skip = !haveMosquitto() ? 'mosquitto is not installed' : !window ? 'no window program (online_window.sh)' : false;
-let broker, server, browser;
-
-before(async () => {
-  if (skip) return;
-  broker = await startBroker();
-  server = await serveSite();
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (skip) return;
-  await browser.close();
-  server.close();
-  await broker.stop();
-});
+const world = brokerSiteAndBrowser(skip);
 
 test('the page hosts and the window joins: one set, recorded alike', { skip }, async () => {
-  const context = await browser.newContext();
+  const context = await world.browser.newContext();
   const page = await context.newPage();
   const problems = [];
   page.on('pageerror', (error) => problems.push(error.message));
-  await page.goto(`${server.url}?host&seed=3&broker=${encodeURIComponent(`ws://127.0.0.1:${broker.wsPort}`)}`);
+  await page.goto(`${world.server.url}?host&seed=3&broker=${encodeURIComponent(`ws://127.0.0.1:${world.broker.wsPort}`)}`);
   const { matchCode } = await until(async () => {
     const now = await page.evaluate(() => ({ ...globalThis.cannonixOnline }));
     return now.matchCode && now;
   }, 20000);
   const env = { ...process.env, SDL_AUDIODRIVER: 'dummy' };
   const guest = new HeadlessOnline(window, temporaryFolder('window'),
-                                   ['--join', matchCode, '--broker', `mqtt://127.0.0.1:${broker.port}`,
+                                   ['--join', matchCode, '--broker', `mqtt://127.0.0.1:${world.broker.port}`,
                                     '--computer', '2', '--level', 'sharp'],
                                    { script: ['--script', '-'], env, idle: 'wait 0.002' });
   const ended = guest.play();
