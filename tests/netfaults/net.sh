@@ -80,22 +80,27 @@ nf_owner() { echo "$1 $(awk '{ print $22 }' "/proc/$1/stat" 2>/dev/null)"; }
 # nor when a time limit kills a test that way): the namespaces of every run
 # whose folder names an owner that is gone, the processes in them, the
 # folder. A run whose folder is not found (another TMPDIR) is left alone.
+# Runs that start at once sweep one after the other (a lock), and what
+# another sweep removed meanwhile is no failure.
 nf_sweep_stale() {
-  local ns tag dir owner pid
+  local ns tag dir owner pid lock
+  exec {lock}>"${TMPDIR:-/tmp}/cxnf.sweep.lock"
+  flock "$lock"
   for ns in $(ip netns list 2>/dev/null | awk '$1 ~ /^cxnf-[A-Za-z0-9]+-net$/ { print $1 }'); do
     tag="${ns#cxnf-}"
     tag="${tag%-net}"
     dir="${TMPDIR:-/tmp}/cxnf.$tag"
     [ -f "$dir/owner" ] || continue
     read -r owner _ <"$dir/owner" || continue
-    [ "$(nf_owner "$owner")" = "$(cat "$dir/owner")" ] && continue
+    [ "$(nf_owner "$owner")" = "$(cat "$dir/owner" 2>/dev/null)" ] && continue
     nf_log "removing what run $tag left behind"
-    for ns in $(ip netns list | awk -v p="cxnf-$tag-" 'index($1, p) == 1 { print $1 }'); do
-      for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null; done
-      ip netns del "$ns" 2>/dev/null
+    for ns in $(ip netns list 2>/dev/null | awk -v p="cxnf-$tag-" 'index($1, p) == 1 { print $1 }'); do
+      for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -KILL "$pid" 2>/dev/null || true; done
+      ip netns del "$ns" 2>/dev/null || true
     done
-    rm -rf "$dir"
+    rm -rf "$dir" || true
   done
+  exec {lock}>&-
   return 0
 }
 
