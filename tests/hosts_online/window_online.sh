@@ -67,3 +67,31 @@ SDL_AUDIODRIVER=dummy timeout 60 "$game" --join "$code" --broker "mqtt://127.0.0
 wait "$host_pid" || fail "the host of the thinking window: $(cat "$work/think_host.err")"
 ! grep -q "waiting for" "$work/think_host.err" || fail "the host counted the thinking window away: $(cat "$work/think_host.err")"
 echo "ok: a window whose player thinks stays there for the other machine"
+
+# A host whose script comes from standard input, still open when its game
+# is over (as a driving program keeps it): the guest hears the set's end at
+# once, not when that input ends. Each host in turn, the window and the
+# headless one.
+for host in window headless; do
+  mkdir -p "$work/open_$host" "$work/open_${host}_guest"
+  options=(--host --broker "mqtt://127.0.0.1:$port" --seed 3 --dir "$work/open_$host")
+  if [ "$host" = window ]; then
+    host_command=(env SDL_AUDIODRIVER=dummy "$game" "${options[@]}" --virtual-clock --script -)
+  else
+    host_command=("$headless" "${options[@]}" -)
+  fi
+  mkfifo "$work/open_$host.in"
+  timeout 90 "${host_command[@]}" < "$work/open_$host.in" > "$work/open_$host.out" 2> "$work/open_$host.err" &
+  host_pid=$!
+  exec {feed}>"$work/open_$host.in"
+  cat "$work/set.txt" >&"$feed"
+  code=$(wait_for_match_code "$work/open_$host.out")
+  [ -n "$code" ] || fail "no match code from the $host host: $(cat "$work/open_$host.err")"
+  timeout 40 "$headless" --join "$code" --broker "mqtt://127.0.0.1:$port" --dir "$work/open_${host}_guest" \
+    "$work/set.txt" 2> "$work/open_${host}_guest.err" || fail "the guest of the $host host: $(cat "$work/open_${host}_guest.err")"
+  kill -0 "$host_pid" 2>/dev/null || fail "the $host host ended before its input did"
+  exec {feed}>&-
+  wait "$host_pid" || fail "the $host host: $(cat "$work/open_$host.err")"
+  cmp -s "$work/alone/Cannonix.Dat" "$work/open_${host}_guest/Cannonix.Dat" || fail "the guest of the $host host: its history differs"
+  echo "ok: the guest of a $host host whose input stays open hears the set's end at once"
+done

@@ -3,7 +3,7 @@
 // of the test's own: the page as host and as guest, its player typing a
 // name, shooting and (as host) answering the questions, the headless
 // host's side played by the computer; both record the set alike, and a
-// watcher sees the same digests.
+// watcher (headless, or the page by ?watch=CODE) sees the same digests.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -42,7 +42,7 @@ async function sameSet(page, player) {
 }
 
 describe('whole online sets between the page and the headless host', { skip }, () => {
-  test('the page hosts; a headless guest and a headless watcher follow', async () => {
+  test('the page hosts; a headless guest plays, a headless watcher and a watching page follow', async () => {
     const page = await openPage(`?host&seed=3&broker=${ws()}`);
     const { matchCode, watchCode } = await until(async () => {
       const now = await shown(page);
@@ -52,6 +52,8 @@ describe('whole online sets between the page and the headless host', { skip }, (
     assert.equal(await page.locator('#online-match-code').textContent(), matchCode);
     const link = new URL(await page.locator('#online-watch-code-link').getAttribute('href'));
     assert.equal(link.searchParams.get('watch'), watchCode);
+    // Another page follows by that link, as a friend's browser would.
+    const watching = await openPage(link.search);
 
     const guest = new HeadlessOnline(headless, temporaryFolder('guest'), ['--join', matchCode, '--broker', tcp(),
                                                                          '--computer', '2', '--level', 'sharp']);
@@ -69,6 +71,10 @@ describe('whole online sets between the page and the headless host', { skip }, (
     assert.deepEqual(await Promise.all(ends), [0, 0], guest.stderr + watcher.stderr);
     const own = await sameSet(page, guest);
     assert.deepEqual(watcher.digests(), own.digests.trim().split('\n'));
+    const followed = await until(async () => (await shown(watching)).digests, 60000);
+    assert.equal(followed, own.digests);
+    assert.deepEqual(watching.problems, []);
+    await watching.context().close();
     console.log(`the page sent ${own.payloads} payloads, ${own.bytes} bytes in the set`);
     await page.context().close();
   });

@@ -133,30 +133,39 @@ export class HeadlessOnline {
     return this.stdout.filter((l) => l.startsWith('digest '));
   }
 
-  // Plays until its program ends (at most `ms`); its exit code.
+  // Plays until its program ends (at most `ms`); its exit code. Once told
+  // to finish, it plays on until its own game is over too (a window follows
+  // the other machine in real time, so it may still be a round behind), and
+  // then ends its script.
   async play(ms = 240000) {
     let code = null;
     this.ended.then((c) => (code = c));
     const screenFile = path.join(this.folder, 'screen.txt');
-    for (const until = Date.now() + ms; code === null && !this.stopped && !this.finishing && Date.now() < until;) {
+    const stateFile = path.join(this.folder, 'state.txt');
+    const over = () => this.finishing && fs.existsSync(stateFile) &&
+                       fs.readFileSync(stateFile, 'utf8').includes('\nquit_program=-1\n');
+    for (const until = Date.now() + ms; code === null && !this.stopped && Date.now() < until;) {
       const token = `looked ${++this.looks}`;
-      this.child.stdin.write(`text ${screenFile}\necho ${token}\n`);
-      while (code === null && !this.stopped && !this.finishing && !this.tokens.includes(token) && Date.now() < until)
-        await pause(2);
-      if (code !== null || this.finishing) break;
+      this.child.stdin.write(`text ${screenFile}\nstate ${stateFile}\necho ${token}\n`);
+      while (code === null && !this.stopped && !this.tokens.includes(token) && Date.now() < until) await pause(2);
+      if (code !== null || over()) break;
       const screen = fs.existsSync(screenFile) ? fs.readFileSync(screenFile, 'utf8') : '';
       this.child.stdin.write(`${answerFor(screen) || this.idle}\n`);
     }
     if (this.finishing) {
       this.child.stdin.end();
-      await Promise.race([this.ended, pause(30000)]);
+      // A bound that does not keep the test's process alive once it ended.
+      let bound;
+      await Promise.race([this.ended, new Promise((resolve) => (bound = setTimeout(resolve, 30000)))]);
+      clearTimeout(bound);
     }
     if (code === null) this.child.kill('SIGKILL');
     return this.ended;
   }
 
-  // The set is over on the other machine: the script ends, as a script's
-  // end lets the program finish (it reads its script to the end first).
+  // The set is over on the other machine: once it is over here too, the
+  // script ends, as a script's end lets the program finish (it reads its
+  // script to the end first).
   finish() {
     this.finishing = true;
   }

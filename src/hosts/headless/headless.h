@@ -42,6 +42,10 @@ bool headless_read_script_file(const std::string& path);
 // (the default after headless_reset) the test process aborts with a message,
 // so that a test can never pass by running out of input.
 void headless_set_end_when_script_used_up(bool end_program);
+// Called once when the program ends, before what is left of the script runs
+// (an online set is left then: the other machine need not wait until the
+// script has been read to its end). None after headless_reset.
+void headless_set_program_end(void (*program_ends)());
 
 // The folder the script's output files are named from when not the current
 // one (a replay runs in a scratch folder); "" after headless_reset.

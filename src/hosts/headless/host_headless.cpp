@@ -19,6 +19,7 @@ namespace {
 struct headless_host {
   double clock = 0;
   bool finishing = false;
+  void (*program_ends)() = nullptr;
   int flash_count = 0;
   bool mouse_installed = true;
   std::uint64_t seed = 1;
@@ -98,6 +99,7 @@ void host_exit(int code) {
   code = script_exit_code(code);
   if (!host.finishing) {
     host.finishing = true;
+    if (host.program_ends != nullptr) host.program_ends();
     script_finish();
   }
   std::fflush(stdout);
@@ -146,6 +148,8 @@ void headless_read_script_from_stdin() { script_read_from_stdin(); }
 bool headless_read_script_file(const std::string& path) { return script_read_file(path); }
 
 void headless_set_end_when_script_used_up(bool end_program) { script_set_end_when_used_up(end_program); }
+
+void headless_set_program_end(void (*program_ends)()) { host.program_ends = program_ends; }
 
 void headless_set_output_folder(const std::string& folder) { script_set_output_folder(folder); }
 

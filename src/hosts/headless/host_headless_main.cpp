@@ -54,6 +54,7 @@ bool start_online(const headless_command_line& line, const std::string& keep_fil
   std::string failure;
   // Told after this machine has left, its last payload counted.
   std::atexit(tell_what_was_sent);
+  headless_set_program_end([] { online::online_set_leave("the program ended"); });
   if (!online::enter_online_set(
           line.online, start, [] { return false; }, false, settings, failure)) {
     std::fprintf(stderr, "cannonix-headless: the online set cannot start: %s\n", failure.c_str());

@@ -738,6 +738,11 @@ void host_report_problem(const std::string& line) {
 
 void host_exit(int code) {
   code = script_exit_code(code);  // a replay that ended before its recording did says so
+#ifdef CANNONIX_ONLINE_PLAY
+  // The other machine learns the set is over now, not once the script (which
+  // is read to its end first) runs out.
+  online::online_set_leave("the program ended");
+#endif
   window_script_finish();
   close_and_exit(code);
 }
