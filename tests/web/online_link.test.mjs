@@ -27,8 +27,11 @@ function standIn() {
       const client = new EventEmitter();
       Object.assign(client, { url, options: { ...options }, subscribed: [], published: [], reconnects: [] });
       client.subscribe = (filter, how) => client.subscribed.push([filter, how.qos]);
-      client.publish = (topic, payload, how) =>
+      client.acks = [];
+      client.publish = (topic, payload, how, acknowledged) => {
         client.published.push([topic, new Uint8Array(payload)[0], how.qos, how.retain]);
+        client.acks.push(acknowledged);
+      };
       client.reconnect = (stores) => client.reconnects.push({ will: client.options.will, stores });
       client.end = () => {};
       clients.push(client);
@@ -81,9 +84,10 @@ describe('the link, on a mock clock', () => {
     }
   });
 
-  test('each connection has a will numbered by it; filters are made again and waiting messages sent', async () => {
+  test('each connection has a will numbered by it; filters are made again, and what the broker has not ' +
+       'acknowledged and what waits go at once', async () => {
     const mqtt = standIn();
-    const link = new Link({ mqtt, url: 'ws://127.0.0.1:1', clientId: 'cx-MATCH001-guest', maxWaiting: 2,
+    const link = new Link({ mqtt, url: 'ws://127.0.0.1:1', clientId: 'cx-MATCH001-guest', maxWaiting: 3,
                             willTopic: 'cannonix/1/MATCH001/guest/gone', will });
     link.subscribe('cannonix/1/MATCH001/host/#');
     assert.equal(link.publish('first', new Uint8Array([1])), true);
@@ -98,6 +102,7 @@ describe('the link, on a mock clock', () => {
     client.emit('connect');
     assert.deepEqual(client.subscribed, [['cannonix/1/MATCH001/host/#', 1]]);
     assert.deepEqual(client.published, [['first', 1, 1, false]]);
+    client.acks[0]();  // the broker has 'first'
     assert.equal(link.publish('kept', new Uint8Array([2]), true), true);
 
     client.emit('close');
@@ -107,13 +112,13 @@ describe('the link, on a mock clock', () => {
     mock.timers.tick(200);
     await settle(() => client.reconnects.length > 0);
     const [again] = client.reconnects;
-    // The same stores: what the broker has not acknowledged goes again.
-    assert.deepEqual(Object.keys(again.stores), ['incomingStore', 'outgoingStore']);
+    // Empty stores: mqtt.js's own replay of them would hold the connection back.
+    assert.equal(again.stores, undefined);
     assert.equal(connectionOf(again.will.payload), 2);
     client.emit('connect');
     assert.equal(link.connections, 2);
     assert.deepEqual(client.subscribed.map(([filter]) => filter), Array(2).fill('cannonix/1/MATCH001/host/#'));
-    assert.deepEqual(client.published.slice(1),
+    assert.deepEqual(client.published.slice(2),
                      [['kept', 2, 1, true], ['waits', 3, 1, false], ['waits too', 4, 1, false]]);
     link.close();
   });

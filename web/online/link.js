@@ -4,8 +4,12 @@
 // one client id per player and match, keep-alive 10 s and a last will numbered by the
 // connection it belongs to. A lost connection is made again after a pause
 // that starts at 200 ms and doubles up to 5 s, less a random part of up to
-// half; what is published meanwhile waits here (up to 4096 messages). The
-// window's link over libmosquitto does the same.
+// half; what is published meanwhile waits here (up to 4096 messages), and
+// so does what the broker had not acknowledged when the connection was lost:
+// all of it goes at once on the next. (mqtt.js's own replay of its store
+// sends one message a round trip and holds the new connection back until it
+// is done: after a long cut on a slow link, minutes.) The window's link over
+// libmosquitto does the same.
 //
 // mqtt is the library (the page's bundle sets globalThis.mqtt; node's tests
 // hand in the package); url is ws:// or wss:// in a page.
@@ -20,6 +24,8 @@ export class Link {
     this.options = { ...defaults, ...options };
     this.filters = [];
     this.waiting = [];
+    this.unacknowledged = new Map(); // by a number of our own, until the broker's PUBACK
+    this.published = 0;
     this.connected = false;
     this.connections = 0; // times the broker has accepted this client
     this.retry = this.options.firstRetry;
@@ -66,13 +72,21 @@ export class Link {
   // At least once. While the link is down the message waits, up to a
   // bound beyond which this is false.
   publish(topic, payload, retain = false) {
+    if (this.waiting.length + this.unacknowledged.size >= this.options.maxWaiting) return false;
     if (this.connected) {
-      this.client.publish(topic, toBuffer(payload), { qos: 1, retain });
+      this.send({ topic, payload, retain });
       return true;
     }
-    if (this.waiting.length >= this.options.maxWaiting) return false;
     this.waiting.push({ topic, payload, retain });
     return true;
+  }
+
+  send(message) {
+    const number = ++this.published;
+    this.unacknowledged.set(number, message);
+    this.client.publish(message.topic, toBuffer(message.payload), { qos: 1, retain: message.retain }, (error) => {
+      if (!error) this.unacknowledged.delete(number);
+    });
   }
 
   // Ends the link as a player who leaves does: what was published goes out
@@ -90,9 +104,10 @@ export class Link {
     ++this.connections;
     this.retry = this.options.firstRetry;
     for (const filter of this.filters) this.client.subscribe(filter, { qos: 1 });
-    const waiting = this.waiting;
+    const again = [...this.unacknowledged.values(), ...this.waiting];
+    this.unacknowledged.clear();
     this.waiting = [];
-    for (const { topic, payload, retain } of waiting) this.client.publish(topic, toBuffer(payload), { qos: 1, retain });
+    for (const message of again) this.send(message);
     this.changed();
   }
 
@@ -112,8 +127,8 @@ export class Link {
     this.timer = null;
     if (this.closed) return;
     this.client.options.will = will;
-    // The same stores: messages the broker has not acknowledged go again.
-    this.client.reconnect({ incomingStore: this.client.incomingStore, outgoingStore: this.client.outgoingStore });
+    // Empty stores: what the broker has not acknowledged goes again from here (opened()).
+    this.client.reconnect();
   }
 
   changed() {
