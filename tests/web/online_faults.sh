@@ -23,7 +23,7 @@ export CANNONIX_FAULTS_TCP="mqtt://$NF_BROKER_IP:$NF_BROKER_PORT" CANNONIX_FAULT
 nf_spawn p1 "$NF_DIR/page.log" bash "$here/run.sh" "$site" "$headless" online_faults.test.mjs
 page=$NF_PID
 
-if nf_await_line "$NF_DIR/mid-set" . 150 >/dev/null; then
+if nf_await_line "$NF_DIR/mid-set" . 150 >/dev/null 2>&1; then
   echo "the page cut off for 10 s at: $(cat "$NF_DIR/mid-set")"
   nf_partition p1 10
 fi

@@ -87,7 +87,7 @@ describe('the link, on a mock clock', () => {
   test('each connection has a will numbered by it; filters are made again, and what the broker has not ' +
        'acknowledged and what waits go at once', async () => {
     const mqtt = standIn();
-    const link = new Link({ mqtt, url: 'ws://127.0.0.1:1', clientId: 'cx-MATCH001-guest', maxWaiting: 3,
+    const link = new Link({ mqtt, url: 'ws://127.0.0.1:1', clientId: 'cx-MATCH001-guest', maxWaiting: 2,
                             willTopic: 'cannonix/1/MATCH001/guest/gone', will });
     link.subscribe('cannonix/1/MATCH001/host/#');
     assert.equal(link.publish('first', new Uint8Array([1])), true);

@@ -72,11 +72,11 @@ export class Link {
   // At least once. While the link is down the message waits, up to a
   // bound beyond which this is false.
   publish(topic, payload, retain = false) {
-    if (this.waiting.length + this.unacknowledged.size >= this.options.maxWaiting) return false;
     if (this.connected) {
       this.send({ topic, payload, retain });
       return true;
     }
+    if (this.waiting.length >= this.options.maxWaiting) return false;
     this.waiting.push({ topic, payload, retain });
     return true;
   }
