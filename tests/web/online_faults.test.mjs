@@ -4,11 +4,10 @@
 // history.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
-import { launchBrowser, serveSite, storedHistory, temporaryFolder } from './support.mjs';
-import { HeadlessOnline, playPage, until } from './online_support.mjs';
+import { launchBrowser, serveSite, temporaryFolder } from './support.mjs';
+import { HeadlessOnline, playPage, sameSet, until } from './online_support.mjs';
 
 const { CANNONIX_FAULTS_GUEST: guestProgram, CANNONIX_FAULTS_MARK: mark, CANNONIX_FAULTS_TCP: tcp,
         CANNONIX_FAULTS_WS: ws } = process.env;
@@ -45,12 +44,7 @@ test('the page hosts a set on a network that delays and cuts it off', { skip, ti
     clearInterval(watching);
   }
   assert.equal(await ended, 0, guest.stderr);
-  const digests = (await page.evaluate(() => globalThis.cannonixOnline.digests)).trim().split('\n');
-  assert.ok(digests.length >= 11, digests.join('\n'));
-  assert.deepEqual(guest.digests(), digests);
-  const history = await until(() => storedHistory(page));
-  assert.deepEqual(fs.readFileSync(path.join(guest.folder, 'Cannonix.Dat')), history);
-  assert.deepEqual(problems, []);
+  await sameSet(page, guest, problems);
   await browser.close();
   server.close();
 });

@@ -5,12 +5,10 @@
 // host's side played by the computer; both record the set alike, and a
 // watcher (headless, or the page by ?watch=CODE) sees the same digests.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { describe, test } from 'node:test';
 
-import { headless, storedHistory, temporaryFolder } from './support.mjs';
-import { brokerSiteAndBrowser, haveMosquitto, HeadlessOnline, playPage, until } from './online_support.mjs';
+import { headless, temporaryFolder } from './support.mjs';
+import { brokerSiteAndBrowser, haveMosquitto, HeadlessOnline, playPage, sameSet, until } from './online_support.mjs';
 
 const skip = haveMosquitto() ? false : 'mosquitto is not installed';
 const world = brokerSiteAndBrowser(skip);
@@ -27,18 +25,6 @@ async function openPage(query) {
   page.on('pageerror', (error) => page.problems.push(error.message));
   await page.goto(`${world.server.url}${query}`);
   return page;
-}
-
-// Both machines' digests, every round's and the set's, and their histories.
-async function sameSet(page, player) {
-  const own = await shown(page);
-  const digests = own.digests.trim().split('\n');
-  assert.ok(digests.length >= 11, own.digests);
-  assert.deepEqual(player.digests(), digests);
-  const history = await until(() => storedHistory(page));
-  assert.deepEqual(fs.readFileSync(path.join(player.folder, 'Cannonix.Dat')), history);
-  assert.deepEqual(page.problems, []);
-  return own;
 }
 
 describe('whole online sets between the page and the headless host', { skip }, () => {
@@ -69,7 +55,7 @@ describe('whole online sets between the page and the headless host', { skip }, (
       throw new Error(`${error.message}\nguest: ${guest.stderr}\nwatcher: ${watcher.stderr}`);
     }
     assert.deepEqual(await Promise.all(ends), [0, 0], guest.stderr + watcher.stderr);
-    const own = await sameSet(page, guest);
+    const own = await sameSet(page, guest, page.problems);
     assert.deepEqual(watcher.digests(), own.digests.trim().split('\n'));
     const followed = await until(async () => (await shown(watching)).digests, 60000);
     assert.equal(followed, own.digests);
@@ -93,7 +79,7 @@ describe('whole online sets between the page and the headless host', { skip }, (
       throw new Error(`${error.message}\nhost: ${host.stderr}`);
     }
     assert.equal(await ended, 0, host.stderr);
-    await sameSet(page, host);
+    await sameSet(page, host, page.problems);
     await page.context().close();
   });
 });

@@ -2,6 +2,7 @@
 // of 127.0.0.1 (scripts/online.sh), stopped by its pid, mqtt.js as the
 // page's build installed it, and the two players of a whole set: the page
 // in chromium played by its keys, the headless host by what its screen shows.
+import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -12,7 +13,7 @@ import { createRequire } from 'node:module';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, serveSite } from './support.mjs';
+import { launchBrowser, serveSite, storedHistory } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const source = path.resolve(here, '../..');
@@ -254,4 +255,18 @@ export function brokerSiteAndBrowser(skip) {
     await made.broker.stop();
   });
   return made;
+}
+
+// The page and another player ended one set alike: the same digests, every
+// round's and the set's, and the same history; the page had no errors
+// (`problems`). What the page showed at the end comes back.
+export async function sameSet(page, player, problems) {
+  const own = await page.evaluate(() => ({ ...globalThis.cannonixOnline }));
+  const digests = own.digests.trim().split('\n');
+  assert.ok(digests.length >= 11, own.digests);
+  assert.deepEqual(player.digests(), digests);
+  const history = await until(() => storedHistory(page));
+  assert.deepEqual(fs.readFileSync(path.join(player.folder, 'Cannonix.Dat')), history);
+  assert.deepEqual(problems, []);
+  return own;
 }

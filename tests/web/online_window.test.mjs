@@ -5,12 +5,10 @@
 // history on both machines.
 // online_window.sh gives it the display and the window's program.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { test } from 'node:test';
 
-import { storedHistory, temporaryFolder } from './support.mjs';
-import { brokerSiteAndBrowser, haveMosquitto, HeadlessOnline, playPage, until } from './online_support.mjs';
+import { temporaryFolder } from './support.mjs';
+import { brokerSiteAndBrowser, haveMosquitto, HeadlessOnline, playPage, sameSet, until } from './online_support.mjs';
 
 const window = process.env.CANNONIX_WINDOW;
 const skip = !haveMosquitto() ? 'mosquitto is not installed' : !window ? 'no window program (online_window.sh)' : false;
@@ -38,12 +36,7 @@ async function playAgainstTheWindow(page, name, theirs) {
     throw new Error(`${error.message}\nwindow: ${theirs.stderr}`);
   }
   assert.equal(await ended, 0, theirs.stderr);
-  const digests = (await page.evaluate(() => globalThis.cannonixOnline.digests)).trim().split('\n');
-  assert.ok(digests.length >= 11, digests.join('\n'));
-  assert.deepEqual(theirs.digests(), digests);
-  const history = await until(() => storedHistory(page));
-  assert.deepEqual(fs.readFileSync(path.join(theirs.folder, 'Cannonix.Dat')), history);
-  assert.deepEqual(problems, []);
+  await sameSet(page, theirs, problems);
 }
 
 test('the page hosts and the window joins: one set, recorded alike', { skip }, async () => {
