@@ -17,7 +17,7 @@ start_xvfb
 (cd "$work" && SDL_AUDIODRIVER=alsa ALSA_CARD=57 ALSA_PCM_CARD=57 ALSA_CTL_CARD=57 exec "$game" 2>"$work/errors") &
 game_pid=$!
 
-wait_for_game_window "$game_pid" || exit 1
+wait_for_game_window "$game_pid" || { cat "$work/errors"; exit 1; }
 sleep 0.5
 xdotool windowfocus --sync "$window" 2>/dev/null
 # Configuration, then the names screen; a name that is too long beeps.

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 class scratch_directory {
  public:
@@ -19,11 +21,15 @@ class scratch_directory {
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
     path_ = pattern;
     std::filesystem::current_path(path_);
+    made_here().emplace_back(getpid(), path_);
+    static const bool removal_at_exit = std::atexit(remove_those_left) == 0;
+    (void)removal_at_exit;
   }
   ~scratch_directory() {
     std::error_code ignored;
     std::filesystem::current_path(home_, ignored);
     std::filesystem::remove_all(path_, ignored);
+    std::erase_if(made_here(), [this](const auto& made) { return made.second == path_; });
   }
   scratch_directory(const scratch_directory&) = delete;
   scratch_directory& operator=(const scratch_directory&) = delete;
@@ -31,6 +37,18 @@ class scratch_directory {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  // Each with the process that made it: a forked child must not remove
+  // the folder its parent is still using.
+  static std::vector<std::pair<pid_t, std::filesystem::path>>& made_here() {
+    static std::vector<std::pair<pid_t, std::filesystem::path>> made;
+    return made;
+  }
+  static void remove_those_left() {
+    std::error_code ignored;
+    for (const auto& [maker, path] : made_here())
+      if (maker == getpid()) std::filesystem::remove_all(path, ignored);
+  }
+
   std::filesystem::path home_;
   std::filesystem::path path_;
 };

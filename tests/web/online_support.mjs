@@ -6,14 +6,13 @@ import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import { createRequire } from 'node:module';
 import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { launchBrowser, serveSite, storedHistory } from './support.mjs';
+import { launchBrowser, serveSite, storedHistory, temporaryFolder } from './support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const source = path.resolve(here, '../..');
@@ -41,7 +40,7 @@ export const haveMosquitto = () =>
 // someone took meanwhile means another try. Brought down and up again it
 // keeps its ports and its database (sessions and retained messages).
 export async function startBroker() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'cannonix-online-test-'));
+  const dir = temporaryFolder('broker');
   let pid = 0;
   const run = (port, wsPort) => {
     const done = spawnSync('bash', [path.join(source, 'scripts/online.sh'), '--background', '--port', String(port),

@@ -20,8 +20,16 @@ export const clock = '2000-01-01 12:00:00';
 export const query = `?seed=${seed}&clock=${encodeURIComponent(clock)}`;
 export const oracleOptions = ['--seed', String(seed), '--clock', clock, '--max-seconds', '100000'];
 
+// Removed with all they hold when the test program ends, however it ends
+// short of a kill: the browsers and programs that used them are gone by then.
+const temporaryFolders = [];
+process.on('exit', () => {
+  for (const folder of temporaryFolders) fs.rmSync(folder, { recursive: true, force: true });
+});
 export function temporaryFolder(name) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), `cannonix-web-${name}-`));
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), `cannonix-web-${name}-`));
+  temporaryFolders.push(folder);
+  return folder;
 }
 
 // ---- the page, served as static files ----

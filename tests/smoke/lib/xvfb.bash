@@ -4,29 +4,55 @@
 # a display number of its own, so that two tests never share one. It also points XDG_CONFIG_HOME and XDG_DATA_HOME into a scratch folder: the
 # window keeps its own settings and its last runs' replays there, and a test
 # must not leave them in the user's folders.
+#
+# A server that takes the number of one still closing (another test's) can
+# lose its socket to the closing one and take no client: it is tried with a
+# client of our own first, and another server is started when it fails.
 start_xvfb() {
   command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 1; }
   xvfb_scratch="$(mktemp -d)"
   export XDG_CONFIG_HOME="$xvfb_scratch/config"
   export XDG_DATA_HOME="$xvfb_scratch/data"  # the replays of the last runs, kept by the window
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$xvfb_scratch/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
+  local attempt
+  for attempt in 1 2 3; do
+    rm -f "$xvfb_scratch/display"
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp 3>"$xvfb_scratch/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$xvfb_scratch/display" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.05
+    done
     if [ -s "$xvfb_scratch/display" ]; then
       export DISPLAY=":$(head -n 1 "$xvfb_scratch/display")"
-      return 0
+      if ! command -v xdotool >/dev/null || xdotool getdisplaygeometry >/dev/null 2>&1; then
+        return 0
+      fi
     fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
+    stop_xvfb_server
   done
   echo "Xvfb did not start"
   exit 1
 }
+# stop_xvfb waits until the server has gone: one still closing removes the
+# socket of a display number it gave up, which the next test's server may
+# already have taken, and that test's game then finds no display.
 stop_xvfb() {
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=""
+  stop_xvfb_server
   [ -n "${xvfb_scratch:-}" ] && rm -rf "$xvfb_scratch"
   xvfb_scratch=""
+}
+stop_xvfb_server() {
+  if [ -n "${xvfb_pid:-}" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    for _ in $(seq 50); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+  xvfb_pid=""
 }
 
 # wait_for_game_window PID [TITLE]: sets window to the id of the window
