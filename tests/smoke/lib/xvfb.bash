@@ -42,15 +42,16 @@ stop_xvfb() {
   [ -n "${xvfb_scratch:-}" ] && rm -rf "$xvfb_scratch"
   xvfb_scratch=""
 }
+# Its failures are none of the test's (a caller may run under set -e).
 stop_xvfb_server() {
   if [ -n "${xvfb_pid:-}" ]; then
-    kill "$xvfb_pid" 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null || true
     for _ in $(seq 50); do
       kill -0 "$xvfb_pid" 2>/dev/null || break
       sleep 0.1
     done
-    kill -KILL "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
+    kill -KILL "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
   fi
   xvfb_pid=""
 }
