@@ -27,7 +27,7 @@ if nf_await_line "$NF_DIR/mid-set" . 150 >/dev/null 2>&1; then
   echo "the page cut off for 10 s at: $(cat "$NF_DIR/mid-set")"
   nf_partition p1 10
 fi
-nf_wait_for 400 nf_gone "$page" || nf_die "the page's test still going after 400 s: $(tail -n 20 "$NF_DIR/page.log")"
+nf_wait_for 400 nf_gone "$page" || nf_die "the page's test still going after 400 s: $(cat "$NF_DIR/page.log")"
 code=0
 wait "$page" || code=$?
 cat "$NF_DIR/page.log"

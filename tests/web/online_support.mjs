@@ -96,6 +96,16 @@ export async function until(what, ms = 10000) {
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Whichever of `promises` settles first, or nothing after `ms`; no timer is left behind.
+async function firstOf(promises, ms) {
+  let timer;
+  try {
+    return await Promise.race([...promises, new Promise((resolve) => (timer = setTimeout(resolve, ms)))]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 // cannonix-headless in an online set (--host, --join CODE or --watch CODE
 // among `options`), its side played by the computer, fed one command at a
 // time on its standard input: the answer its screen asks for, else a short
@@ -118,9 +128,14 @@ export class HeadlessOnline {
     this.ended = new Promise((resolve) => this.child.on('close', (code) => resolve(code)));
     this.child.stdin.on('error', () => {}); // it may end before its last command
     this.child.stderr.on('data', (data) => (this.stderr += data));
+    this.tokenSeen = () => {};
     readline.createInterface({ input: this.child.stdout }).on('line', (line) => {
-      if (line.startsWith('looked ')) this.tokens.push(line);
-      else this.stdout.push(line);
+      if (line.startsWith('looked ')) {
+        this.tokens.push(line);
+        this.tokenSeen(line);
+      } else {
+        this.stdout.push(line);
+      }
     });
   }
 
@@ -146,8 +161,12 @@ export class HeadlessOnline {
                        fs.readFileSync(stateFile, 'utf8').includes('\nquit_program=-1\n');
     for (const until = Date.now() + ms; code === null && !this.stopped && Date.now() < until;) {
       const token = `looked ${++this.looks}`;
+      // Woken by the line itself (or the program's end, or a stop within a
+      // second): the test must not take the processor from the players.
+      const seen = new Promise((resolve) => (this.tokenSeen = (line) => line === token && resolve()));
       this.child.stdin.write(`text ${screenFile}\nstate ${stateFile}\necho ${token}\n`);
-      while (code === null && !this.stopped && !this.tokens.includes(token) && Date.now() < until) await pause(2);
+      while (code === null && !this.stopped && !this.tokens.includes(token) && Date.now() < until)
+        await firstOf([seen, this.ended], Math.min(1000, Math.max(1, until - Date.now())));
       if (code !== null || over()) break;
       const screen = fs.existsSync(screenFile) ? fs.readFileSync(screenFile, 'utf8') : '';
       this.child.stdin.write(`${answerFor(screen) || this.idle}\n`);
@@ -263,7 +282,11 @@ export async function sameSet(page, player, problems) {
   const own = await page.evaluate(() => ({ ...globalThis.cannonixOnline }));
   const digests = own.digests.trim().split('\n');
   assert.ok(digests.length >= 11, own.digests);
-  assert.deepEqual(player.digests(), digests);
+  try {
+    assert.deepEqual(player.digests(), digests);
+  } catch (error) {
+    throw new Error(`${error.message}\nits standard error: ${player.stderr}`);
+  }
   const history = await until(() => storedHistory(page));
   assert.deepEqual(fs.readFileSync(path.join(player.folder, 'Cannonix.Dat')), history);
   assert.deepEqual(problems, []);
