@@ -26,7 +26,7 @@ test('the page hosts a set on a network that delays and cuts it off', { skip, ti
     // What the page's program said, for a failure's message.
     const said = [];
     page.on('console', (message) => said.push(`${new Date().toISOString().slice(11, 23)} ${message.text()}`));
-    const told = () => `\nthe page said: ${said.slice(-40).join('\n')}\nthe guest said: ${guest.stderr}`;
+    const told = () => `\nthe page said: ${said.slice(-60).join('\n')}\nthe guest said: ${guest.stderr}`;
     await page.goto(`${server.url}?host&seed=3&broker=${encodeURIComponent(ws)}`);
     const { matchCode } = await until(async () => {
       const now = await page.evaluate(() => ({ ...globalThis.cannonixOnline }));
@@ -37,8 +37,11 @@ test('the page hosts a set on a network that delays and cuts it off', { skip, ti
     const ended = guest.play(360000);
     // The cut 15 s into the set (of a minute or two).
     let started = 0;
+    let lastLine = '';
     watching = setInterval(async () => {
       const now = await page.evaluate(() => ({ ...globalThis.cannonixOnline })).catch(() => ({}));
+      const line = `${now.mover} / ${now.waiting}`;
+      if (line !== lastLine) said.push(`${new Date().toISOString().slice(11, 23)} shown: ${(lastLine = line)}`);
       if (now.mover && !started) started = Date.now();
       if (started && Date.now() - started > 15000 && !fs.existsSync(mark)) fs.writeFileSync(mark, `${now.mover}\n`);
     }, 100);
