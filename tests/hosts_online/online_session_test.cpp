@@ -4,6 +4,8 @@
 // watcher's archive; the handshakes' repeats and failures; bad input counted.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "hosts/online/online_session.h"
 #include "hosts/online/online_trust.h"
 #include "hosts_online/fake_broker.h"
@@ -196,6 +198,27 @@ TEST(online_session, a_gap_costs_one_round_trip_not_a_timeout) {
   expect_numbered(m.at_guest, 3, match_role::host, "after the resend");
   EXPECT_LT(m.clock.now() - sent, 200ms);
   EXPECT_EQ(m.guest->counts().reader.out_of_order, 1u);
+}
+
+// Far more than the receiver holds past a gap went missing (a long cut with
+// the sender playing on): one request brings the whole of it back, where
+// 64 at a time fell behind a sender that kept adding.
+TEST(online_session, a_receiver_far_behind_catches_up_in_a_round_trip) {
+  session_timing slow;
+  slow.resend_after = 30s;  // only the receiver's requests fill the gap
+  fake_match m(4, slow);
+  m.start();
+  constexpr std::uint32_t lost = 600, count = 1000;
+  m.broker.on_publish = [seen = std::set<std::uint32_t>()](const link_message& message) mutable {
+    auto unpacked = unpack(message.payload);
+    if (!unpacked || unpacked->kind != kind::data || unpacked->sequence > lost) return true;
+    return !seen.insert(unpacked->sequence).second;  // each of the first `lost` lost once
+  };
+  for (std::uint32_t n = 1; n <= count; ++n) m.host->send(numbered(n));
+  const auto sent = m.clock.now();
+  ASSERT_TRUE(m.run_until([&] { return m.at_guest.size() == count; }, 400)) << m.at_guest.size();
+  expect_numbered(m.at_guest, count, match_role::host, "after the resend");
+  EXPECT_LT(m.clock.now() - sent, 500ms);
 }
 
 TEST(online_session, the_other_player_is_absent_then_gone_at_the_right_moments) {

@@ -68,7 +68,8 @@ test('the page hosts a set on a network that delays and cuts it off', { skip, ti
     clearTimeout(bound);
     clearInterval(watching);
     if (guest) guest.stop();
-    await browser.close();
+    // A wedged browser must not hold the test past its own message.
+    await Promise.race([browser.close(), new Promise((resolve) => setTimeout(resolve, 10000).unref())]);
     server.close();
   }
 });

@@ -369,8 +369,10 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
       if (!is_player() || first == 0) break;
       acked_ = std::max(acked_, std::min(first - 1, next_sequence_ - 1));
       if (first != resend_from_ || at - resend_at_ >= timing_.ask_again) {
-        const std::size_t wanted = second > first ? second - first : timing_.max_resend;
-        resend_from(first, std::min(wanted, timing_.max_resend));
+        // A gap before what the other holds, or, with nothing held (all it
+        // saw was too far ahead), everything from there.
+        resend_from(first, second > first ? std::min<std::size_t>(second - first, timing_.max_asked_resend)
+                                          : timing_.max_asked_resend);
         resend_from_ = first;
         resend_at_ = at;
         last_full_send_ = at;

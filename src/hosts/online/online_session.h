@@ -42,7 +42,11 @@ struct session_timing {
   // this many bytes of messages; the oldest acknowledged go first.
   std::size_t max_kept_bytes = std::size_t{16} << 20;
   std::size_t max_answer = 256;   // data messages in one answer to a watcher
-  std::size_t max_resend = 64;    // data messages sent again at once
+  std::size_t max_resend = 64;    // data messages sent again at once, unasked
+  // ... and for one resend the other asked for: it must outrun what the
+  // sender adds meanwhile, or a receiver that fell far behind (a long cut
+  // with the sender playing on) never catches up.
+  std::size_t max_asked_resend = 1024;
   std::uint64_t max_bad = 10000;  // bad messages the set bears before it stops
   // steady_clock's when empty.
   std::function<peer_stream::clock::time_point()> now;
