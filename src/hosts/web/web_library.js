@@ -411,28 +411,31 @@ mergeInto(LibraryManager.library, {
       var audio = CxWeb.audio;
       if (!audio || audio.state === 'closed') return;  // silent, with the same timing
       if (audio.state === 'suspended') audio.resume();
+      // The audio clock moves on while this runs (a busy machine): read once,
+      // or a first tone can start later than its end was reckoned from.
+      var clock = audio.currentTime;
       var end = start + seconds;
       var last = CxWeb.run;
-      var playing = last !== null && audio.currentTime < last.contextEnd;
+      var playing = last !== null && clock < last.contextEnd;
       var run = playing && start === last.hostEnd ? last : null;
       if (!run) {
         // After a pause the clock of the run before still holds, so the
         // pause keeps its length; after silence the clock starts afresh,
         // and a first tone handed over late (a busy machine) plays whole
         // from now instead of losing its beginning.
-        var origin = playing ? last.origin : audio.currentTime + CxWeb.audioLatency - Math.min(now, start);
+        var origin = playing ? last.origin : clock + CxWeb.audioLatency - Math.min(now, start);
         var oscillator = audio.createOscillator();
         oscillator.type = 'square';
         var gain = audio.createGain();
         gain.gain.setValueAtTime(0, 0);
         oscillator.connect(gain);
         gain.connect(audio.destination);
-        var first = Math.max(origin + start, audio.currentTime);
+        var first = Math.max(origin + start, clock);
         oscillator.start(first);
         run = CxWeb.run = {oscillator: oscillator, gain: gain, origin: origin, contextEnd: first, hostEnd: start};
       }
       // A tone that follows the last one starts at that one's very end.
-      var from = start === run.hostEnd ? run.contextEnd : Math.max(run.origin + start, audio.currentTime);
+      var from = start === run.hostEnd ? run.contextEnd : Math.max(run.origin + start, clock);
       var to = Math.max(from, run.origin + end);
       if (frequency < 20000) {
         run.oscillator.frequency.setValueAtTime(frequency, from);
@@ -446,7 +449,7 @@ mergeInto(LibraryManager.library, {
       run.hostEnd = end;
       entry.contextStart = from;
       entry.contextEnd = to;
-      CxWeb.suspendAudioWhenIdle(to - audio.currentTime + CxWeb.audioIdleClose);
+      CxWeb.suspendAudioWhenIdle(to - clock + CxWeb.audioIdleClose);
     },
 
     // ---- files ----
