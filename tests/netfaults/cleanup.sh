@@ -61,7 +61,10 @@ for ending in "${endings[@]}"; do
   dir=$(sed -n 's/^dir //p' "$work/$ending.made")
   pids=$(sed -n 's/^pid //p' "$work/$ending.made")
   left=""
-  for p in $pids; do nf_alive "$p" && left+=" $p:$(tr '\0' ' ' <"/proc/$p/cmdline")"; done
+  # A process signalled by the cleanup may take a moment to go.
+  for p in $pids; do
+    nf_wait_for 5 nf_gone "$p" || left+=" $p:$(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null || true)"
+  done
   namespaces=$(ip netns list | grep -c -- "cxnf-$run-" || true)
   echo "$ending: exit $code, $(echo $pids | wc -w) processes made, left: ${left:-none}, namespaces left: $namespaces"
   [ "$code" = "${want[$ending]}" ] || { echo "$ending: exit code $code, not ${want[$ending]}"; failed=1; }
