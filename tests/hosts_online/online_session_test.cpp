@@ -221,6 +221,31 @@ TEST(online_session, a_receiver_far_behind_catches_up_in_a_round_trip) {
   EXPECT_LT(m.clock.now() - sent, 500ms);
 }
 
+// The same on a slow link, the sender playing on while the receiver catches
+// up: the receiver asks again before the answer can have come, and each
+// message must go again about once, not once per request (the copies filled
+// the link and everything came later still).
+TEST(online_session, a_slow_link_carries_each_lost_message_again_about_once) {
+  fake_match m(4);
+  m.start();
+  m.broker.set_faults("host", {0, 0, 200ms, 0ms});
+  m.broker.set_faults("guest", {0, 0, 200ms, 0ms});
+  constexpr std::uint32_t lost = 600, count = 1000;
+  m.broker.on_publish = [seen = std::set<std::uint32_t>()](const link_message& message) mutable {
+    auto unpacked = unpack(message.payload);
+    if (!unpacked || unpacked->kind != kind::data || unpacked->sequence > lost) return true;
+    return !seen.insert(unpacked->sequence).second;
+  };
+  for (std::uint32_t n = 1; n <= lost; ++n) m.host->send(numbered(n));
+  for (std::uint32_t n = lost + 1; n <= count; ++n) {
+    m.host->send(numbered(n));
+    m.step();  // a few milliseconds apart
+  }
+  ASSERT_TRUE(m.run_until([&] { return m.at_guest.size() == count; }, 2000)) << m.at_guest.size();
+  expect_numbered(m.at_guest, count, match_role::host, "after the resends");
+  EXPECT_LT(m.host->counts().resent, lost + lost / 4);
+}
+
 TEST(online_session, the_other_player_is_absent_then_gone_at_the_right_moments) {
   session_timing t;
   t.beat = 1s;

@@ -45,6 +45,7 @@ class scripted_host final : public online::peer_stream {
     if (how_ != ending::gone_after_a_while || calls_ < 3) return online::peer_state::present;
     return calls_ < 5 ? online::peer_state::absent : online::peer_state::gone;
   }
+  bool other_has_everything() const override { return true; }  // what it is sent, it drops
   clock::time_point absent_since() const override { return clock::now() - 3s; }
   void leave() override {}
   std::string trouble() const override { return std::string(); }

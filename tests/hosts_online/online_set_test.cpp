@@ -261,6 +261,7 @@ class forwarding_stream : public online::peer_stream {
   void send(online::bytes payload) override { inner_->send(std::move(payload)); }
   std::vector<online::peer_payload> receive(clock::time_point deadline) override { return inner_->receive(deadline); }
   online::peer_state other_state() const override { return inner_->other_state(); }
+  bool other_has_everything() const override { return inner_->other_has_everything(); }
   clock::time_point absent_since() const override { return inner_->absent_since(); }
   void leave() override { inner_->leave(); }
   std::string trouble() const override { return inner_->trouble(); }

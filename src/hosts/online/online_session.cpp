@@ -178,11 +178,19 @@ void session::ack_soon(time_point at) {
   ack_due_ = at + timing_.ack_delay;
 }
 
-void session::resend_from(std::uint32_t from, std::size_t at_most) {
+// A message goes again at most once a resend_after (but at once on a new
+// connection): on a slow link the other asks again before the answer has
+// come, and answering each request in full fills the link with copies of
+// what is still on its way, so that everything comes later still.
+void session::resend_from(std::uint32_t from, std::size_t at_most, time_point at, bool even_if_recent) {
   if (!link_->connected()) return;  // all of it goes again on reconnection
   from = std::max({from, first_kept_, acked_ + 1});
   for (std::uint32_t n = from; n < next_sequence_ && at_most > 0; ++n, --at_most) {
-    put(data_topic_, kept_[n - first_kept_].sealed);
+    kept_message& kept = kept_[n - first_kept_];
+    if (!even_if_recent && kept.resent && at - kept.resent_at < timing_.resend_after) continue;
+    put(data_topic_, kept.sealed);
+    kept.resent = true;
+    kept.resent_at = at;
     ++counts_.resent;
   }
 }
@@ -371,8 +379,10 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
       if (first != resend_from_ || at - resend_at_ >= timing_.ask_again) {
         // A gap before what the other holds, or, with nothing held (all it
         // saw was too far ahead), everything from there.
-        resend_from(first, second > first ? std::min<std::size_t>(second - first, timing_.max_asked_resend)
-                                          : timing_.max_asked_resend);
+        resend_from(first,
+                    second > first ? std::min<std::size_t>(second - first, timing_.max_asked_resend)
+                                   : timing_.max_asked_resend,
+                    at);
         resend_from_ = first;
         resend_at_ = at;
         last_full_send_ = at;
@@ -410,7 +420,7 @@ void session::service(time_point at) {
   }
   // Back on the broker: what the other lacks goes again now, and so does a beat.
   if (reconnected || (acked_ + 1 < next_sequence_ && at - last_full_send_ >= timing_.resend_after)) {
-    resend_from(acked_ + 1, timing_.max_resend);
+    resend_from(acked_ + 1, timing_.max_resend, at, reconnected);
     last_full_send_ = at;
   }
   if (reconnected || (need_ack_ && at >= ack_due_) || at - last_control_ >= timing_.beat) send_ack();

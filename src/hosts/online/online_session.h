@@ -93,6 +93,7 @@ class session final : public peer_stream {
   void send(bytes payload) override;
   std::vector<peer_payload> receive(clock::time_point deadline) override;
   peer_state other_state() const override;
+  bool other_has_everything() const override { return acked_ + 1 >= next_sequence_; }
   clock::time_point absent_since() const override;
   void leave() override;
   std::string trouble() const override;
@@ -117,6 +118,8 @@ class session final : public peer_stream {
   };
   struct kept_message {
     bytes sealed;
+    bool resent = false;
+    clock::time_point resent_at{};
   };
 
   clock::time_point now() const { return timing_.now ? timing_.now() : clock::now(); }
@@ -130,7 +133,7 @@ class session final : public peer_stream {
   void seal_control(kind what, bytes payload);
   void send_ack();
   void ack_soon(clock::time_point at);
-  void resend_from(std::uint32_t from, std::size_t at_most);
+  void resend_from(std::uint32_t from, std::size_t at_most, clock::time_point at, bool even_if_recent = false);
   void answer_watcher(const link_message& message);
   void ask_watched(clock::time_point at);
   void handle(const link_message& message, std::vector<peer_payload>& out);

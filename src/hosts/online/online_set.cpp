@@ -23,9 +23,6 @@ constexpr auto batch_pause = 10ms;
 // One wait for the network, after which the journal looks again.
 constexpr auto one_wait = 250ms;
 constexpr auto one_wait_shown = 20ms;
-// At the program's end: how long this machine keeps the stream going for the
-// other to take the last of the set (it says so with its own end).
-constexpr auto last_words = 10s;
 
 struct online_set {
   std::unique_ptr<peer_stream> stream;
@@ -156,6 +153,14 @@ void outgoing(bool urgent) {
   take(set.stream->receive(clock::now()));
 }
 
+// While the other is away: the line with the seconds left; false once they are up.
+bool show_waiting_for_other() {
+  const double seconds = std::chrono::duration<double>(clock::now() - set.stream->absent_since()).count();
+  if (seconds > set.start.absent_timeout_seconds) return false;
+  show("waiting for " + other_name() + " " + std::to_string(static_cast<int>(set.start.absent_timeout_seconds - seconds)));
+  return true;
+}
+
 void wait_for_driver() {
   if (set.side != live_watcher) tell_whose_move();
   send_pending();
@@ -183,14 +188,9 @@ void wait_for_driver() {
   switch (state) {
     case peer_state::present: show(""); break;
     case peer_state::gone: break;
-    case peer_state::absent: {
-      const double seconds = std::chrono::duration<double>(clock::now() - set.stream->absent_since()).count();
-      if (seconds > set.start.absent_timeout_seconds)
-        return gone("online: " + other_name() + " did not come back; the set ends here");
-      show("waiting for " + other_name() + " " +
-           std::to_string(static_cast<int>(set.start.absent_timeout_seconds - seconds)));
+    case peer_state::absent:
+      if (!show_waiting_for_other()) return gone("online: " + other_name() + " did not come back; the set ends here");
       break;
-    }
   }
 }
 
@@ -201,7 +201,40 @@ std::string setting(const set_settings& settings, const std::string& name) {
   return std::string();
 }
 
-void leave_at_exit() { online_set_leave("the program ended"); }
+// The stream sends what the other has not yet got only while it is served:
+// until the other has all of this machine's set (it plays the same program
+// to its end), ends too, or is gone, and no longer than the set waits for a
+// player who is away. On a network that drops and delays, the other may
+// hear nothing for many seconds and then catch up: leaving sooner would end
+// its set early.
+void serve_the_last_of_the_set() {
+  const int other = set.side == live_host ? live_guest : live_host;
+  const auto until = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                        std::chrono::duration<double>(set.start.absent_timeout_seconds));
+  while (!set.other_ended[other] && !set.stream->other_has_everything() && set.stream->trouble().empty() &&
+         clock::now() < until) {
+    const peer_state state = set.stream->other_state();
+    if (state == peer_state::gone || (state == peer_state::absent && !show_waiting_for_other())) break;
+    if (state == peer_state::present) show("");
+    if (set.start.idle) set.start.idle();
+    for (const peer_payload& p : set.stream->receive(clock::now() + (set.start.idle ? one_wait_shown : 100ms))) {
+      live_payload payload;
+      std::string problem;
+      if (side_of(p.from) == other &&
+          decode_live_payload(std::string(p.payload.begin(), p.payload.end()), payload, problem) &&
+          payload.kind == live_payload_kind::end)
+        set.other_ended[other] = true;
+    }
+  }
+  show("");
+}
+
+// At exit the host may be taken down already: nothing of it is called then.
+void leave_at_exit() {
+  set.start.idle = nullptr;
+  set.start.status = nullptr;
+  online_set_leave("the program ended");
+}
 
 }  // namespace
 
@@ -297,22 +330,7 @@ void online_set_leave(const std::string& reason) {
     send_payload(encode_live_end(reason));
   }
   set.left = true;
-  // The stream sends what the other has not yet got only while it is
-  // served: until the other ends too (it plays the same program to its end,
-  // so it has all of this one's set then), is gone, or a while has passed.
-  const int other = set.side == live_host ? live_guest : live_host;
-  const auto until = clock::now() + last_words;
-  while (set.side != live_watcher && !set.other_ended[other] && set.stream->other_state() != peer_state::gone &&
-         clock::now() < until) {
-    for (const peer_payload& p : set.stream->receive(clock::now() + 100ms)) {
-      live_payload payload;
-      std::string problem;
-      if (side_of(p.from) == other &&
-          decode_live_payload(std::string(p.payload.begin(), p.payload.end()), payload, problem) &&
-          payload.kind == live_payload_kind::end)
-        set.other_ended[other] = true;
-    }
-  }
+  if (set.side != live_watcher) serve_the_last_of_the_set();
   set.stream->leave();
 }
 

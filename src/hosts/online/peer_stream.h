@@ -41,6 +41,8 @@ class peer_stream {
   // watcher gets both players' payloads, tagged.
   virtual std::vector<peer_payload> receive(clock::time_point deadline) = 0;
   virtual peer_state other_state() const = 0;
+  // Whether the other player has every payload this machine sent.
+  virtual bool other_has_everything() const = 0;
   // While other_state() is absent: since when.
   virtual clock::time_point absent_since() const = 0;
   // Ends this machine's part of the match; the others are told (gone).
