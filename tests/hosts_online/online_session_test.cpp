@@ -221,6 +221,27 @@ TEST(online_session, a_receiver_far_behind_catches_up_in_a_round_trip) {
   EXPECT_LT(m.clock.now() - sent, 500ms);
 }
 
+// What the receiver knows was sent but could not hold (too far past a gap),
+// with nothing more coming after it (the sender waits for the receiver): it
+// asks for it, not waiting for the sender's resend after a second of silence.
+TEST(online_session, a_receiver_asks_for_what_it_knows_it_lacks_when_nothing_more_comes) {
+  session_timing slow;
+  slow.resend_after = 30s;  // only the receiver's requests fill the gap
+  fake_match m(4, slow);
+  m.start();
+  constexpr std::uint32_t count = 700;
+  m.broker.on_publish = [seen = std::set<std::uint32_t>()](const link_message& message) mutable {
+    auto unpacked = unpack(message.payload);
+    if (!unpacked || unpacked->kind != kind::data || unpacked->sequence <= 100 || unpacked->sequence > 200) return true;
+    return !seen.insert(unpacked->sequence).second;
+  };
+  for (std::uint32_t n = 1; n <= count; ++n) m.host->send(numbered(n));
+  const auto sent = m.clock.now();
+  ASSERT_TRUE(m.run_until([&] { return m.at_guest.size() == count; }, 400)) << m.at_guest.size();
+  expect_numbered(m.at_guest, count, match_role::host, "after the requests");
+  EXPECT_LT(m.clock.now() - sent, 500ms);
+}
+
 // The same on a slow link, the sender playing on while the receiver catches
 // up: the receiver asks again before the answer can have come, and each
 // message must go again about once, not once per request (the copies filled

@@ -329,15 +329,7 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
     // Held until the gap before it is filled, so that only the gap is sent again.
     if (seen->sequence - expected <= max_early && p->early.size() < max_early)
       p->early.emplace(seen->sequence, message.payload);
-    if (!is_player()) return;  // the watcher asks at its service
-    if (p->asked_from != expected || at - p->asked_at >= timing_.ask_again) {
-      bytes range;
-      put_be32(range, expected);
-      put_be32(range, p->early.empty() ? 0 : p->early.begin()->first);
-      seal_control(kind::resend, std::move(range));
-      p->asked_from = expected;
-      p->asked_at = at;
-    }
+    if (is_player()) ask_for_gap(*p, at);  // the watcher asks at its service
     return;
   }
   peer& p = *peer_of(got->sender);
@@ -393,6 +385,17 @@ void session::handle(const link_message& message, std::vector<peer_payload>& out
   }
 }
 
+void session::ask_for_gap(peer& p, time_point at) {
+  const std::uint32_t expected = reader_.expected(p.who);
+  if (p.asked_from == expected && at - p.asked_at < timing_.ask_again) return;
+  bytes range;
+  put_be32(range, expected);
+  put_be32(range, p.early.empty() ? 0 : p.early.begin()->first);
+  seal_control(kind::resend, std::move(range));
+  p.asked_from = expected;
+  p.asked_at = at;
+}
+
 void session::take_early(peer& p, std::vector<peer_payload>& out) {
   const std::uint32_t expected = reader_.expected(p.who);
   p.early.erase(p.early.begin(), p.early.lower_bound(expected));
@@ -424,6 +427,12 @@ void session::service(time_point at) {
     last_full_send_ = at;
   }
   if (reconnected || (need_ack_ && at >= ack_due_) || at - last_control_ >= timing_.beat) send_ack();
+  // Data the other has sent and this side lacks, with nothing after it
+  // coming to show the gap (the other waits for this side, or what came
+  // after it was too far ahead to hold): asked for, not left to the other's
+  // resend of 64 a second.
+  for (peer& p : peers_)
+    if (p.known_next > reader_.expected(p.who)) ask_for_gap(p, at);
 }
 
 time_point session::next_wake(time_point at, time_point deadline) const {
@@ -434,6 +443,8 @@ time_point session::next_wake(time_point at, time_point deadline) const {
     wake = std::min(wake, last_control_ + timing_.beat);
     if (need_ack_) wake = std::min(wake, ack_due_);
     if (acked_ + 1 < next_sequence_) wake = std::min(wake, last_full_send_ + timing_.resend_after);
+    for (const peer& p : peers_)
+      if (p.known_next > reader_.expected(p.who)) wake = std::min(wake, p.asked_at + timing_.ask_again);
   } else if (!is_player()) {
     wake = std::min(wake, at + timing_.ask_again);
   }

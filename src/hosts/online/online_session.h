@@ -139,6 +139,7 @@ class session final : public peer_stream {
   void handle(const link_message& message, std::vector<peer_payload>& out);
   void handle_record(const link_message& message, std::string_view leaf);
   void heard(peer& p, clock::time_point at);
+  void ask_for_gap(peer& p, clock::time_point at);
   void take_early(peer& p, std::vector<peer_payload>& out);
   void service(clock::time_point at);
   clock::time_point next_wake(clock::time_point at, clock::time_point deadline) const;
