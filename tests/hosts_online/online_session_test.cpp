@@ -221,6 +221,24 @@ TEST(online_session, a_receiver_far_behind_catches_up_in_a_round_trip) {
   EXPECT_LT(m.clock.now() - sent, 500ms);
 }
 
+// What a player sent while its own link was down goes out as soon as the
+// link is back, all of it, also when it sends nothing after.
+TEST(online_session, what_was_sent_while_the_link_was_down_goes_out_when_it_is_back) {
+  session_timing slow;
+  slow.resend_after = 30s;  // no resend of a second's silence
+  fake_match m(4, slow);
+  m.start();
+  m.broker.cut("host");
+  for (int i = 0; i < 20; ++i) m.step();
+  constexpr std::uint32_t count = 500;
+  for (std::uint32_t n = 1; n <= count; ++n) m.host->send(numbered(n));
+  m.broker.restore("host");
+  const auto back = m.clock.now();
+  ASSERT_TRUE(m.run_until([&] { return m.at_guest.size() == count; }, 400)) << m.at_guest.size();
+  expect_numbered(m.at_guest, count, match_role::host, "after the cut");
+  EXPECT_LT(m.clock.now() - back, 200ms);
+}
+
 // What the receiver knows was sent but could not hold (too far past a gap),
 // with nothing more coming after it (the sender waits for the receiver): it
 // asks for it, not waiting for the sender's resend after a second of silence.

@@ -202,8 +202,12 @@ void session::send(bytes payload) {
   if (sealed.empty()) return;  // over max_payload: the game's side never makes one
   const time_point at = now();
   if (acked_ + 1 == next_sequence_) last_full_send_ = at;
+  if (link_->connected()) {
+    put(data_topic_, sealed);
+  } else if (unpublished_from_ == 0) {
+    unpublished_from_ = next_sequence_;
+  }
   ++next_sequence_;
-  if (link_->connected()) put(data_topic_, sealed);
   kept_bytes_ += sealed.size();
   kept_.push_back({std::move(sealed)});
   // The oldest go first, once the other player has them; what it lacks stays.
@@ -425,6 +429,12 @@ void session::service(time_point at) {
   if (reconnected || (acked_ + 1 < next_sequence_ && at - last_full_send_ >= timing_.resend_after)) {
     resend_from(acked_ + 1, timing_.max_resend, at, reconnected);
     last_full_send_ = at;
+  }
+  // What was sent while the link was down never went out: all of it now,
+  // in order, or the other sees a gap only when the next data comes.
+  if (reconnected && unpublished_from_ != 0) {
+    resend_from(unpublished_from_, timing_.max_asked_resend, at, true);
+    unpublished_from_ = 0;
   }
   if (reconnected || (need_ack_ && at >= ack_due_) || at - last_control_ >= timing_.beat) send_ack();
   // Data the other has sent and this side lacks, with nothing after it

@@ -158,6 +158,7 @@ class session final : public peer_stream {
   std::size_t kept_bytes_ = 0;
   std::uint32_t first_kept_ = 1, next_sequence_ = 1;
   std::uint32_t acked_ = 0;  // the other player has every message up to this one
+  std::uint32_t unpublished_from_ = 0;  // the first sent while the link was down (0: none)
   clock::time_point last_full_send_{};
   std::uint32_t resend_from_ = 0;
   clock::time_point resend_at_{};
