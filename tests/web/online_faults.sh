@@ -2,8 +2,8 @@
 # The page on a bad network: bash online_faults.sh SITE CANNONIX_HEADLESS.
 # The page (chromium, the site's server and online_faults.test.mjs, all in
 # namespace p1) hosts a set against cannonix-headless in p2 through the
-# broker's namespace (../netfaults/net.sh): 150 +- 30 ms each way on both
-# links, and the page cut off for 10 s mid-set.
+# broker's namespace (../netfaults/net.sh): 150 +- 30 ms each way and 5 %
+# loss on both links, and the page cut off for 10 s mid-set.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../netfaults/net.sh"
@@ -14,6 +14,8 @@ nf_setup p1 p2
 nf_broker_start
 nf_delay p1 150 30
 nf_delay p2 150 30
+nf_loss p1 5
+nf_loss p2 5
 
 # The guest the test starts runs in p2.
 printf '#!/bin/sh\nexec ip netns exec %s %s "$@"\n' "$(nf_ns p2)" "$headless" >"$NF_DIR/headless-in-p2"

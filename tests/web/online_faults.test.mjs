@@ -1,7 +1,7 @@
-// The page hosting a whole set over a bad network (online_faults.sh makes
-// it, and cuts the page off once told through the mark file): the headless
-// guest, its side played by the computer, ends with the page's digests and
-// history.
+// The page hosting a whole set over a network that delays and drops
+// (online_faults.sh makes it, and cuts the page off once told through the
+// mark file): the headless guest, its side played by the computer, ends
+// with the page's digests and history.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { test } from 'node:test';
@@ -13,7 +13,7 @@ const { CANNONIX_FAULTS_GUEST: guestProgram, CANNONIX_FAULTS_MARK: mark, CANNONI
         CANNONIX_FAULTS_WS: ws } = process.env;
 const skip = guestProgram ? false : 'run by online_faults.sh';
 
-test('the page hosts a set on a network that delays and cuts it off', { skip, timeout: 360000 }, async () => {
+test('the page hosts a set on a network that delays, drops and cuts it off', { skip, timeout: 360000 }, async () => {
   const server = await serveSite();
   const browser = await launchBrowser();
   let guest = null;
