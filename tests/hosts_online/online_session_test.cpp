@@ -4,6 +4,7 @@
 // watcher's archive; the handshakes' repeats and failures; bad input counted.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "hosts/online/online_session.h"
@@ -111,6 +112,16 @@ void expect_numbered(const std::vector<peer_payload>& got, std::uint32_t count, 
   }
 }
 
+// A broker hook that loses data messages `first` to `last` the first time each goes.
+std::function<bool(const link_message&)> losing_once(std::uint32_t first, std::uint32_t last) {
+  return [first, last, seen = std::set<std::uint32_t>()](const link_message& message) mutable {
+    auto unpacked = unpack(message.payload);
+    if (!unpacked || unpacked->kind != kind::data || unpacked->sequence < first || unpacked->sequence > last)
+      return true;
+    return !seen.insert(unpacked->sequence).second;
+  };
+}
+
 TEST(online_session, every_payload_arrives_once_and_in_order_through_a_bad_network) {
   struct case_ {
     const char* what;
@@ -209,11 +220,7 @@ TEST(online_session, a_receiver_far_behind_catches_up_in_a_round_trip) {
   fake_match m(4, slow);
   m.start();
   constexpr std::uint32_t lost = 600, count = 1000;
-  m.broker.on_publish = [seen = std::set<std::uint32_t>()](const link_message& message) mutable {
-    auto unpacked = unpack(message.payload);
-    if (!unpacked || unpacked->kind != kind::data || unpacked->sequence > lost) return true;
-    return !seen.insert(unpacked->sequence).second;  // each of the first `lost` lost once
-  };
+  m.broker.on_publish = losing_once(1, lost);
   for (std::uint32_t n = 1; n <= count; ++n) m.host->send(numbered(n));
   const auto sent = m.clock.now();
   ASSERT_TRUE(m.run_until([&] { return m.at_guest.size() == count; }, 400)) << m.at_guest.size();
@@ -248,11 +255,7 @@ TEST(online_session, a_receiver_asks_for_what_it_knows_it_lacks_when_nothing_mor
   fake_match m(4, slow);
   m.start();
   constexpr std::uint32_t count = 700;
-  m.broker.on_publish = [seen = std::set<std::uint32_t>()](const link_message& message) mutable {
-    auto unpacked = unpack(message.payload);
-    if (!unpacked || unpacked->kind != kind::data || unpacked->sequence <= 100 || unpacked->sequence > 200) return true;
-    return !seen.insert(unpacked->sequence).second;
-  };
+  m.broker.on_publish = losing_once(101, 200);
   for (std::uint32_t n = 1; n <= count; ++n) m.host->send(numbered(n));
   const auto sent = m.clock.now();
   ASSERT_TRUE(m.run_until([&] { return m.at_guest.size() == count; }, 400)) << m.at_guest.size();
@@ -270,11 +273,7 @@ TEST(online_session, a_slow_link_carries_each_lost_message_again_about_once) {
   m.broker.set_faults("host", {0, 0, 200ms, 0ms});
   m.broker.set_faults("guest", {0, 0, 200ms, 0ms});
   constexpr std::uint32_t lost = 600, count = 1000;
-  m.broker.on_publish = [seen = std::set<std::uint32_t>()](const link_message& message) mutable {
-    auto unpacked = unpack(message.payload);
-    if (!unpacked || unpacked->kind != kind::data || unpacked->sequence > lost) return true;
-    return !seen.insert(unpacked->sequence).second;
-  };
+  m.broker.on_publish = losing_once(1, lost);
   for (std::uint32_t n = 1; n <= lost; ++n) m.host->send(numbered(n));
   for (std::uint32_t n = lost + 1; n <= count; ++n) {
     m.host->send(numbered(n));

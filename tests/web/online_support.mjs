@@ -123,7 +123,7 @@ export class HeadlessOnline {
     this.child = spawn(program, [...options, '--dir', folder, ...script], { stdio: ['pipe', 'pipe', 'pipe'], env });
     this.stdout = [];
     this.stderr = '';
-    this.tokens = [];
+    this.lastLooked = '';
     this.looks = 0;
     this.ended = new Promise((resolve) => this.child.on('close', (code) => resolve(code)));
     this.child.stdin.on('error', () => {}); // it may end before its last command
@@ -131,7 +131,7 @@ export class HeadlessOnline {
     this.tokenSeen = () => {};
     readline.createInterface({ input: this.child.stdout }).on('line', (line) => {
       if (line.startsWith('looked ')) {
-        this.tokens.push(line);
+        this.lastLooked = line;
         this.tokenSeen(line);
       } else {
         this.stdout.push(line);
@@ -165,7 +165,7 @@ export class HeadlessOnline {
       // second): the test must not take the processor from the players.
       const seen = new Promise((resolve) => (this.tokenSeen = (line) => line === token && resolve()));
       this.child.stdin.write(`text ${screenFile}\nstate ${stateFile}\necho ${token}\n`);
-      while (code === null && !this.stopped && !this.tokens.includes(token) && Date.now() < until)
+      while (code === null && !this.stopped && this.lastLooked !== token && Date.now() < until)
         await firstOf([seen, this.ended], Math.min(1000, Math.max(1, until - Date.now())));
       if (code !== null || over()) break;
       const screen = fs.existsSync(screenFile) ? fs.readFileSync(screenFile, 'utf8') : '';
