@@ -282,6 +282,7 @@ export async function sameSet(page, player, problems) {
   const own = await page.evaluate(() => ({ ...globalThis.cannonixOnline }));
   const digests = own.digests.trim().split('\n');
   assert.ok(digests.length >= 11, own.digests);
+  assert.equal(own.mover, '', 'whose move it is, shown after the set');
   try {
     assert.deepEqual(player.digests(), digests);
   } catch (error) {

@@ -233,6 +233,7 @@ void serve_the_last_of_the_set() {
 void leave_at_exit() {
   set.start.idle = nullptr;
   set.start.status = nullptr;
+  set.start.whose_move = nullptr;
   online_set_leave("the program ended");
 }
 
@@ -331,6 +332,8 @@ void online_set_leave(const std::string& reason) {
   }
   set.left = true;
   if (set.side != live_watcher) serve_the_last_of_the_set();
+  // Nobody's move once this machine has left (a page shows its picture on).
+  if (set.start.whose_move) set.start.whose_move("");
   set.stream->leave();
 }
 
